@@ -1,0 +1,33 @@
+// log.cpp -- the engine log file.
+#include "log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+struct LogState {
+    FILE* file;   // null while closed
+};
+
+static LogState s_log;
+
+bool Log_open(const char* path) {
+    if (s_log.file) return true;
+    s_log.file = path ? fopen(path, "w") : nullptr;
+    return s_log.file != nullptr;
+}
+
+void Log_close() {
+    if (s_log.file) fclose(s_log.file);
+    s_log.file = nullptr;
+}
+
+bool Log_isOpen() { return s_log.file != nullptr; }
+
+void Log_printf(const char* fmt, ...) {
+    if (!s_log.file) return;
+    va_list ap;
+    va_start(ap, fmt);
+    vfprintf(s_log.file, fmt, ap);
+    va_end(ap);
+    fflush(s_log.file);
+}

@@ -1,0 +1,2 @@
+// runtime.cpp -- placeholder.
+#include "num.h"
