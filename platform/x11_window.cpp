@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 struct X11WindowState {
     Display*   display;
@@ -98,6 +99,10 @@ bool Plat_openWindow(int width, int height, const char* title, const char* wmCla
     cls.res_class = (char*)(wmClass ? wmClass : "Terux");
     XSetClassHint(dpy, w, &cls);
     fixSize(dpy, w, width, height);
+    // Lets tools (and tests) tell this program's window from another's.
+    long pid = (long)getpid();
+    XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, (unsigned char*)&pid, 1);
     Atom del = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(dpy, w, &del, 1);
     XMapWindow(dpy, w);

@@ -2,4 +2,9 @@
 // message-and-render loop around the runtime.
 #pragma once
 
-int WinMain(int argc, char** argv);
+struct PlatEvent;
+
+int  WinMain(int argc, char** argv);
+bool Window_enableGl(int size);
+void Window_disableGl();
+void Window_proc(const PlatEvent& ev);

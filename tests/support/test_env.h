@@ -13,3 +13,18 @@ std::string TestEnv_scratchDir();
 std::string TestEnv_program(const char* name);
 // Reads a whole file; empty when it cannot be read.
 std::string TestEnv_readFile(const std::string& path);
+
+#include <sys/types.h>
+#include <vector>
+
+// Starts a built program with extra environment entries ("NAME=value");
+// its stdout and stderr go to `logPath` when given. Returns the pid.
+pid_t TestEnv_spawn(const std::string& program, const std::vector<std::string>& env,
+                    const std::vector<std::string>& args = {}, const std::string& logPath = "");
+// Waits up to timeoutMs for the process to end: its exit code, 128 + signal
+// when killed, or -1 when it is still running (it is then killed).
+int TestEnv_waitExit(pid_t pid, int timeoutMs);
+// Polls `pred` every 10 ms for up to timeoutMs; true when it held.
+bool TestEnv_waitFor(bool (*pred)(void*), void* ctx, int timeoutMs);
+// The key as the hexadecimal text the *_SHMKEY variables take.
+std::string TestEnv_hexKey(int key);

@@ -1,0 +1,194 @@
+// commands.cpp -- the command dispatcher and its table.
+//
+// Once per frame RControl_process drains the ring: each slot's name is
+// looked up among the rows below, in the order of commands.def, and the
+// row's handler runs with the fields of the command's shape. A name that no
+// row knows is logged and the slot consumed. The rows hold only commands
+// whose modules are built; the senders know all of commands.def.
+
+#include "commands.h"
+
+#include "commands_list.h"
+#include "dbank.h"
+#include "geo.h"
+#include "log.h"
+#include "num.h"
+#include "radar.h"
+#include "rcontrol.h"
+#include "runtime.h"
+
+#include <cmath>
+#include <cstring>
+
+// ---- Handlers, grouped by module
+
+static void cmdEndSettings(const CommandArgs&) {
+    RControlHeader* h = RControl_header();
+    if (h) __atomic_store_n(&h->settingsDone, 1, __ATOMIC_RELEASE);
+}
+
+static void cmdRuntimeReset(const CommandArgs&) { Runtime_reset(); }
+static void cmdRuntimeSetBaseColor(const CommandArgs& a) { Runtime_setBaseColor(a.f0, a.f1, a.f2); }
+static void cmdRuntimeSetEchoDrawMode(const CommandArgs& a) { Runtime_setEchoDrawMode(a.i0); }
+static void cmdRuntimeSetRadarMode(const CommandArgs& a) { Runtime_setRadarMode(a.i0); }
+static void cmdRuntimeSetRealTime(const CommandArgs&) { Runtime_setRealTime(); }
+static void cmdRuntimeSetAsynchronous(const CommandArgs&) { Runtime_setAsynchronous(); }
+static void cmdRuntimeSetFrequency(const CommandArgs& a) { Runtime_setFrequency(a.f0); }
+static void cmdRuntimeSetNoise(const CommandArgs& a) { Runtime_setNoise(a.f0); }
+static void cmdRuntimeClearNoise(const CommandArgs&) { Runtime_clearNoise(); }
+static void cmdRuntimeSetDecay(const CommandArgs& a) { Runtime_setDecay(a.i0); }
+static void cmdRuntimeSetRotationSpeed(const CommandArgs& a) { Runtime_setRotationSpeed(a.i0); }
+static void cmdRuntimeSmoothLines(const CommandArgs& a) { Runtime_smoothLines(a.i0); }
+static void cmdRuntimeSetContrast(const CommandArgs& a) { Runtime_setContrast(a.f0); }
+static void cmdRuntimeSetGridContrast(const CommandArgs& a) { Runtime_setGridContrast(a.f0); }
+static void cmdRuntimeShowInfos(const CommandArgs& a) { Runtime_showInfos(a.i0); }
+static void cmdRuntimeSetRotationOffset(const CommandArgs& a) { Runtime_setRotationOffset(a.f0); }
+
+static void cmdDBankShowXEchos(const CommandArgs& a) { DBank_showXEchos(a.i0); }
+static void cmdDBankClearAll(const CommandArgs&) { DBank_clearAll(); }
+static void cmdDBankSetResolution(const CommandArgs& a) { DBank_setResolution(a.f0); }
+static void cmdDBankSetFlashMode(const CommandArgs&) { DBank_setFlashMode(); }
+static void cmdDBankSetIncrementalMode(const CommandArgs&) { DBank_setIncrementalMode(); }
+static void cmdDBankSetStrictMode(const CommandArgs&) { DBank_setStrictMode(); }
+static void cmdDBankSetLooseMode(const CommandArgs&) { DBank_setLooseMode(); }
+
+static void cmdRadarColorize(const CommandArgs& a) { Radar_colorize(a.i0); }
+static void cmdRadarDisplayUnits(const CommandArgs& a) { Radar_displayUnits(a.i0); }
+static void cmdRadarUpdateRange(const CommandArgs& a) { Radar_updateRange(a.f0); }
+static void cmdRadarSetRanges(const CommandArgs& a) { Radar_setRanges(a.f0, a.f1); }
+static void cmdRadarSetCoordinates(const CommandArgs& a) { Radar_setCoordinates(a.f0, a.f1, a.f2, a.i0); }
+static void cmdRadarSetXOffset(const CommandArgs& a) { Radar_setXOffset(a.f0); }
+static void cmdRadarSetYOffset(const CommandArgs& a) { Radar_setYOffset(a.f0); }
+static void cmdRadarSetScale(const CommandArgs& a) { Radar_setScale(a.f0, a.f1); }
+static void cmdRadarSetEchoMag(const CommandArgs& a) { Radar_setEchoMag(a.f0); }
+// The new scale is f0 times the current range, not times the current scale.
+static void cmdRadarChangeScale(const CommandArgs& a) {
+    Radar_setScale(g_radarView.range, g_radarView.range * a.f0);
+}
+static void cmdRadarSetCoordType(const CommandArgs& a) { Radar_setCoordType(a.i0); }
+static void cmdRadarSetLatLonConverter(const CommandArgs& a) { Radar_setLatLonConverter(a.i0); }
+static void cmdRadarUpdateCoordinates(const CommandArgs& a) {
+    Position p;
+    Position_clear(&p);
+    Position_set(&p, a.f0, a.f1, a.f2, a.i0);
+    Radar_updateCoordinates(&p);
+}
+
+// ---- The table, in the compare order of commands.def
+
+static const DispatchRow kDispatchRows[] = {
+    {"endSettings",               cmdEndSettings},
+    {"Runtime_reset",             cmdRuntimeReset},
+    {"Runtime_setBaseColor",      cmdRuntimeSetBaseColor},
+    {"Runtime_setEchoDrawMode",   cmdRuntimeSetEchoDrawMode},
+    {"Runtime_setRadarMode",      cmdRuntimeSetRadarMode},
+    {"Runtime_setRealTime",       cmdRuntimeSetRealTime},
+    {"Runtime_setAsynchronous",   cmdRuntimeSetAsynchronous},
+    {"Runtime_setFrequency",      cmdRuntimeSetFrequency},
+    {"Runtime_setNoise",          cmdRuntimeSetNoise},
+    {"Runtime_clearNoise",        cmdRuntimeClearNoise},
+    {"Runtime_setDecay",          cmdRuntimeSetDecay},
+    {"Runtime_setRotationSpeed",  cmdRuntimeSetRotationSpeed},
+    {"Runtime_smoothLines",       cmdRuntimeSmoothLines},
+    {"Runtime_setContrast",       cmdRuntimeSetContrast},
+    {"Runtime_setGridContrast",   cmdRuntimeSetGridContrast},
+    {"Runtime_showInfos",         cmdRuntimeShowInfos},
+    {"Runtime_setRotationOffset", cmdRuntimeSetRotationOffset},
+    {"DBank_showXEchos",          cmdDBankShowXEchos},
+    {"DBank_clearAll",            cmdDBankClearAll},
+    {"DBank_setResolution",       cmdDBankSetResolution},
+    {"DBank_setFlashMode",        cmdDBankSetFlashMode},
+    {"DBank_setIncrementalMode",  cmdDBankSetIncrementalMode},
+    {"DBank_setStrictMode",       cmdDBankSetStrictMode},
+    {"DBank_setLooseMode",        cmdDBankSetLooseMode},
+    {"Radar_colorize",            cmdRadarColorize},
+    {"Radar_displayUnits",        cmdRadarDisplayUnits},
+    {"Radar_updateRange",         cmdRadarUpdateRange},
+    {"Radar_setRanges",           cmdRadarSetRanges},
+    {"Radar_setCoordinates",      cmdRadarSetCoordinates},
+    {"Radar_setXOffset",          cmdRadarSetXOffset},
+    {"Radar_setYOffset",          cmdRadarSetYOffset},
+    {"Radar_setScale",            cmdRadarSetScale},
+    {"Radar_setEchoMag",          cmdRadarSetEchoMag},
+    {"Radar_changeScale",         cmdRadarChangeScale},
+    {"Radar_setCoordType",        cmdRadarSetCoordType},
+    {"Radar_setLatLonConverter",  cmdRadarSetLatLonConverter},
+    {"Radar_updateCoordinates",   cmdRadarUpdateCoordinates},
+};
+
+static const int kDispatchRowCount = (int)(sizeof kDispatchRows / sizeof kDispatchRows[0]);
+
+const DispatchRow* Commands_rows(int* count) {
+    if (count) *count = kDispatchRowCount;
+    return kDispatchRows;
+}
+
+// ---- Dispatch
+
+// Copies the fields of the command's shape; every other field stays zero,
+// so a handler can only see what its sender was made to post.
+static bool argsForShape(const RControlSlot& slot, CommandShape shape, CommandArgs* a) {
+    *a = CommandArgs{0, 0, 0.0f, 0.0f, 0.0f, ""};
+    switch (shape) {
+    case CommandShape::NONE: break;
+    case CommandShape::I0: a->i0 = slot.i0; break;
+    case CommandShape::F0: a->f0 = slot.f0; break;
+    case CommandShape::F0F1: a->f0 = slot.f0; a->f1 = slot.f1; break;
+    case CommandShape::F0F1F2: a->f0 = slot.f0; a->f1 = slot.f1; a->f2 = slot.f2; break;
+    case CommandShape::F0F1F2I0:
+        a->f0 = slot.f0; a->f1 = slot.f1; a->f2 = slot.f2; a->i0 = slot.i0; break;
+    case CommandShape::S0: a->s0 = slot.s0; break;
+    case CommandShape::S0I0: a->s0 = slot.s0; a->i0 = slot.i0; break;
+    case CommandShape::F0F1I0I1:
+        a->f0 = slot.f0; a->f1 = slot.f1; a->i0 = slot.i0; a->i1 = slot.i1; break;
+    }
+    return std::isfinite(a->f0) && std::isfinite(a->f1) && std::isfinite(a->f2);
+}
+
+static const DispatchRow* findRow(const char* name) {
+    for (int i = 0; i < kDispatchRowCount; i++)
+        if (strcmp(kDispatchRows[i].name, name) == 0) return &kDispatchRows[i];
+    return nullptr;
+}
+
+static void runSlot(const RControlSlot* slot) {
+    const DispatchRow* row = findRow(slot->name);
+    const CommandListEntry* entry = CommandList_find(slot->name);
+    if (!row || !entry) {
+        Log_printf("RControl_process(%s) not recognized!\n", slot->name);
+        return;
+    }
+    CommandArgs args;
+    if (!argsForShape(*slot, entry->shape, &args)) {
+        Log_printf("RControl_process(%s) ignored: argument not finite\n", slot->name);
+        return;
+    }
+    row->run(args);
+}
+
+// Drains the ring: every slot pending when the loop looks, including those
+// posted while it runs, in ring order.
+void RControl_process() {
+    while (RControl_checkPending() > 0) {
+        const RControlSlot* slot = RControl_peekSlot();
+        if (!slot) return;
+        runSlot(slot);
+        RControl_consumeSlot();
+    }
+}
+
+void RControl_postDatagram(const void* slotImage) {
+    RControl_usePrivateRing();
+    RControlSlot image;
+    memcpy(&image, slotImage, sizeof image);
+    image.name[sizeof image.name - 1] = '\0';
+    image.s0[sizeof image.s0 - 1] = '\0';
+    image.s1[sizeof image.s1 - 1] = '\0';
+    image.s2[sizeof image.s2 - 1] = '\0';
+    // A full ring is drained first, so a command that arrives by UDP is
+    // never lost to a backlog of shared-memory commands.
+    if (RControl_checkPending() >= kRControlMaxPending) RControl_process();
+    RControl_post(image.name, image.i0, image.i1, image.i2, image.f0, image.f1, image.f2,
+                  image.s0, image.s1, image.s2);
+    RControl_process();
+}

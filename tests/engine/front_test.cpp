@@ -1,0 +1,89 @@
+// front_test.cpp -- the engine program end to end: its window, the paced
+// loop, commands from another process, and every way it ends.
+#include "engine_process.h"
+
+#include "rcontrol.h"
+#include "shm.h"
+#include "test_env.h"
+#include "x_helpers.h"
+
+#include <gtest/gtest.h>
+#include <ctime>
+#include <string>
+
+static void napMs(int ms) {
+    timespec ts{ms / 1000, (long)(ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+static XWindowInfo waitWindow(int pid) {
+    for (int i = 0; i < 300; i++) {
+        XWindowInfo w = XHelp_findWindow(pid);
+        if (w.id) return w;
+        napMs(20);
+    }
+    return XWindowInfo{0, 0, 0, ""};
+}
+
+TEST(Front, WindowHasTheSizeTitleAndClassAndStopsWhenTheRunningWordClears) {
+    EngineProcess engine;
+    engine.size = 320;
+    ASSERT_TRUE(engine.start());
+    XWindowInfo w = waitWindow(engine.pid);
+    ASSERT_NE(w.id, 0u);
+    EXPECT_EQ(w.width, 320);
+    EXPECT_EQ(w.height, 320);
+    EXPECT_EQ(w.title.rfind("Terux 4.3.1 - ", 0), 0u) << w.title;
+    EXPECT_EQ(XHelp_windowClass(w.id), "Terux");
+    EXPECT_EQ(engine.stop(), 0);
+    // The engine never clears the word itself; the stop left it at 0.
+    EXPECT_EQ(engine.ring->engineRunning, 0);
+}
+
+TEST(Front, CommandsFromAnotherProcessRunAndUnknownNamesAreLogged) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    RControlHeader* saved = RControl_header();
+    ASSERT_EQ(RControl_open(engine.ringKey, RControlClient), 1);
+    ASSERT_EQ(RControl_post("Runtime_showInfos", 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr), 1);
+    ASSERT_EQ(RControl_post("bogusCommand", 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr), 1);
+    EXPECT_TRUE(engine.waitForLog("RControl_process(bogusCommand) not recognized!\n"));
+    EXPECT_EQ(__atomic_load_n(&engine.ring->pending, __ATOMIC_ACQUIRE), 0);
+    EXPECT_EQ(engine.stop(), 0);
+    (void)saved;
+}
+
+struct EndCase { const char* name; bool (*send)(unsigned long); };
+
+TEST(Front, EscapeAndCloseRequestEndThroughShutdown) {
+    const EndCase cases[] = {{"Escape", XHelp_sendEscape}, {"close request", XHelp_sendClose}};
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProcess engine;
+        ASSERT_TRUE(engine.start());
+        XWindowInfo w = waitWindow(engine.pid);
+        ASSERT_NE(w.id, 0u);
+        ASSERT_TRUE(c.send(w.id));
+        EXPECT_EQ(engine.waitExit(10000), 0);
+        // An end by the window leaves the running word at 1.
+        EXPECT_EQ(engine.ring->engineRunning, 1);
+    }
+}
+
+TEST(Front, WithoutARingTheEngineDrawsOneFrameAndEnds) {
+    // A segment of the ring's key that is too small for a ring: the engine
+    // can neither attach nor create one.
+    const int key = TestEnv_uniqueKey();
+    void* blocker = Shm_attach(16, ShmCreate | ShmReadWrite, key);
+    ASSERT_NE(blocker, nullptr);
+    EngineProcess engine;
+    engine.ringKey = key;
+    engine.dir = TestEnv_scratchDir();
+    std::vector<std::string> env = engine.clientEnv();
+    env.push_back("TERUX_WINSIZE=200");
+    pid_t pid = TestEnv_spawn(TestEnv_program("terux"), env, {}, engine.dir + "/console.txt");
+    EXPECT_EQ(TestEnv_waitExit(pid, 15000), 0);
+    EXPECT_NE(TestEnv_readFile(engine.dir + "/console.txt").find("Warning: RControl cannot connect to shared-memory!"),
+              std::string::npos);
+    Shm_detach(blocker);
+}

@@ -1,0 +1,100 @@
+// timing_test.cpp -- the frame clock on a fake counter and a fake sleep.
+#include "runtime.h"
+
+#include "plat.h"
+#include "wiper.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+
+static int64_t s_now;                 // fake counter, nanoseconds
+static std::vector<int> s_sleeps;     // every sleep asked for, ms
+static int64_t fakeCounter() { return s_now; }
+static int64_t fakeFrequency() { return 1000000000LL; }
+static int64_t noFrequency() { return 0; }
+static void fakeSleep(int ms) { s_sleeps.push_back(ms); s_now += (int64_t)ms * 1000000LL; }
+
+class TimingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s_now = 1000000000LL;
+        s_sleeps.clear();
+        g_platClock = PlatClock{fakeCounter, fakeFrequency, fakeSleep};
+        Runtime_initTiming();
+        Wiper_setIncrement(1.0f);
+    }
+    void TearDown() override { Plat_useRealClock(); }
+    // One pass of the loop that takes `ms` of work.
+    void pass(double ms) {
+        Runtime_beginFrame();
+        s_now += (int64_t)(ms * 1e6);
+        Runtime_measureFrame();
+        Runtime_paceFrame();
+    }
+};
+
+TEST_F(TimingTest, TenMillisecondPassesAtThirtyHertzSleepEveryOtherPass) {
+    pass(10);
+    EXPECT_NEAR(g_runtime.sleepBudget, 0.023333, 1e-5);
+    EXPECT_TRUE(s_sleeps.empty());
+    pass(10);
+    ASSERT_EQ(s_sleeps.size(), 1u);
+    EXPECT_EQ(s_sleeps[0], 46);                      // cut, not rounded
+    EXPECT_DOUBLE_EQ(g_runtime.sleepBudget, 0.0);
+    // Simulated time adds the planned sleep, not the measured one.
+    EXPECT_NEAR(g_runtime.simTime, 0.020 + 0.046667, 1e-5);
+    EXPECT_EQ(g_runtime.cycles, 2);
+}
+
+TEST_F(TimingTest, OverrunsNeverSleepAndSpeedTheBeamUp) {
+    for (int i = 0; i < 5; i++) pass(50);
+    EXPECT_TRUE(s_sleeps.empty());
+    EXPECT_NEAR(g_runtime.effectivePeriod, 0.050, 1e-9);
+    EXPECT_EQ((int)(1.0 / g_runtime.effectivePeriod), 20);
+    EXPECT_NEAR(Wiper_rate(), 1.5, 1e-6);
+    EXPECT_LT(g_runtime.sleepBudget, 0.0);           // the debt is kept, not clamped
+}
+
+struct FrequencyCase { const char* name; float hz; double period; };
+static const FrequencyCase kFrequencies[] = {
+    {"thirty hertz", 30.0f, 1.0 / 30.0},
+    {"zero means one hertz", 0.0f, 1.0},
+    {"negative means one hertz", -5.0f, 1.0},
+    {"NaN means one hertz", NAN, 1.0},
+    {"infinity means one hertz", INFINITY, 1.0},
+};
+
+TEST_F(TimingTest, FrequencyGivesAPositivePeriod) {
+    for (const FrequencyCase& c : kFrequencies) {
+        SCOPED_TRACE(c.name);
+        g_runtime.sleepBudget = 0.5;
+        Runtime_setFrequency(c.hz);
+        EXPECT_NEAR(g_runtime.wantedPeriod, c.period, 1e-9);
+        EXPECT_DOUBLE_EQ(g_runtime.effectivePeriod, g_runtime.wantedPeriod);
+        EXPECT_DOUBLE_EQ(g_runtime.sleepBudget, 0.0);
+    }
+}
+
+TEST_F(TimingTest, AsynchronousNeverSleepsAndStepsAFixedAngle) {
+    Runtime_setAsynchronous();
+    for (int i = 0; i < 10; i++) pass(5);
+    EXPECT_TRUE(s_sleeps.empty());
+    EXPECT_NEAR(g_runtime.effectivePeriod, 0.005, 1e-9);
+    EXPECT_NEAR(Wiper_rate(), 1.0, 1e-9);
+    // The slack still gathers; back in real time one sleep is at most two periods.
+    EXPECT_GT(g_runtime.sleepBudget, 0.2);
+    Runtime_setRealTime();
+    pass(5);
+    ASSERT_EQ(s_sleeps.size(), 1u);
+    EXPECT_EQ(s_sleeps[0], 66);
+    EXPECT_DOUBLE_EQ(g_runtime.sleepBudget, 0.0);
+}
+
+TEST_F(TimingTest, WithoutACounterEveryPassCountsAsOnePeriod) {
+    g_platClock.frequency = noFrequency;
+    Runtime_initTiming();
+    pass(10);
+    EXPECT_NEAR(g_runtime.measuredPeriod, 1.0 / 30.0, 1e-12);
+    EXPECT_NEAR(g_runtime.sleepBudget, 0.0, 1e-12);
+}

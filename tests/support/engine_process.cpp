@@ -1,0 +1,70 @@
+#include "engine_process.h"
+
+#include "test_env.h"
+
+#include <csignal>
+#include <ctime>
+#include <sys/wait.h>
+
+static void napMs(int ms) {
+    timespec ts{ms / 1000, (long)(ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+std::vector<std::string> EngineProcess::clientEnv() const {
+    return {"TERUX_DIR=" + dir, "TRX_CTRL_SHMKEY=" + TestEnv_hexKey(ringKey),
+            "TRX_BANK_SHMKEY=" + TestEnv_hexKey(bankKey), "TERUX_PORT=" + std::to_string(port)};
+}
+
+bool EngineProcess::start(const std::vector<std::string>& extraEnv, const char* program) {
+    if (dir.empty()) dir = TestEnv_scratchDir();
+    if (!ringKey) ringKey = TestEnv_uniqueKey();
+    if (!bankKey) bankKey = TestEnv_uniqueKey();
+    if (!port) port = TestEnv_uniquePort();
+    std::vector<std::string> env = clientEnv();
+    env.push_back("TERUX_WINSIZE=" + std::to_string(size));
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    pid = TestEnv_spawn(TestEnv_program(program), env, {}, dir + "/console.txt");
+    // The engine creates the ring; attach as a client once it is running.
+    for (int waited = 0; waited < 15000; waited += 20) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return false;
+        }
+        if (!ring) ring = RControl_connect(ringKey, RControlClient);
+        if (ring && __atomic_load_n(&ring->engineRunning, __ATOMIC_ACQUIRE) == 1) return true;
+        napMs(20);
+    }
+    return false;
+}
+
+int EngineProcess::waitExit(int timeoutMs) {
+    if (pid <= 0) return -1;
+    const int code = TestEnv_waitExit(pid, timeoutMs);
+    pid = -1;
+    return code;
+}
+
+int EngineProcess::stop(int timeoutMs) {
+    if (ring) __atomic_store_n(&ring->engineRunning, 0, __ATOMIC_RELEASE);
+    return waitExit(timeoutMs);
+}
+
+std::string EngineProcess::log() const { return TestEnv_readFile(dir + "/fout.txt"); }
+
+bool EngineProcess::waitForLog(const std::string& text, int timeoutMs) const {
+    for (int waited = 0; waited <= timeoutMs; waited += 20) {
+        if (log().find(text) != std::string::npos) return true;
+        napMs(20);
+    }
+    return false;
+}
+
+EngineProcess::~EngineProcess() {
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        int status;
+        waitpid(pid, &status, 0);
+    }
+}
