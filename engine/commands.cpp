@@ -22,10 +22,7 @@
 
 // ---- Handlers, grouped by module
 
-static void cmdEndSettings(const CommandArgs&) {
-    RControlHeader* h = RControl_header();
-    if (h) __atomic_store_n(&h->settingsDone, 1, __ATOMIC_RELEASE);
-}
+static void cmdEndSettings(const CommandArgs&) { RControl_setSettingsDone(1); }
 
 static void cmdRuntimeReset(const CommandArgs&) { Runtime_reset(); }
 static void cmdRuntimeSetBaseColor(const CommandArgs& a) { Runtime_setBaseColor(a.f0, a.f1, a.f2); }

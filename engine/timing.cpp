@@ -78,14 +78,15 @@ void Runtime_measureFrame() {
 
 static bool paceExternalSweep() {
     DBankHeader* bank = DBank_header();
-    if (!bank || __atomic_load_n(&bank->externalSweep, __ATOMIC_ACQUIRE) == 0) return false;
+    if (!bank || DBank_loadWord(&bank->externalSweep) == 0) return false;
     Wiper_setRate(Wiper_baseRate());
-    const float angle = bank->externalSweepAngle;
+    float angle;
+    __atomic_load(&bank->externalSweepAngle, &angle, __ATOMIC_ACQUIRE);
     if (std::isfinite(angle)) Wiper_setPosition(angle);
     g_runtime.effectivePeriod = g_runtime.measuredPeriod;
-    if (bank->turnDone != 0) {
+    if (DBank_loadShort(&bank->turnDone) != 0) {
         Wiper_countTurn();
-        bank->turnDone = 0;
+        DBank_storeShort(&bank->turnDone, 0);
     }
     return true;
 }

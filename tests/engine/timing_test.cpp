@@ -98,3 +98,27 @@ TEST_F(TimingTest, WithoutACounterEveryPassCountsAsOnePeriod) {
     EXPECT_NEAR(g_runtime.measuredPeriod, 1.0 / 30.0, 1e-12);
     EXPECT_NEAR(g_runtime.sleepBudget, 0.0, 1e-12);
 }
+
+#include "dbank.h"
+#include "records.h"
+#include "test_env.h"
+
+// A client drives the beam through the bank header: the engine follows its
+// angle every pass, counts a turn when told, and never sleeps.
+TEST_F(TimingTest, ExternalSweepFollowsTheBankAndNeverSleeps) {
+    ASSERT_EQ(DBank_open(TestEnv_uniqueKey()), 1);
+    DBankHeader* bank = DBank_header();
+    ASSERT_NE(bank, nullptr);
+    bank->externalSweep = 1;
+    bank->externalSweepAngle = 0.75f;
+    const int turns = Wiper_turnCount();
+    for (int i = 0; i < 6; i++) pass(2);
+    EXPECT_TRUE(s_sleeps.empty());
+    EXPECT_NEAR(Wiper_getAngle() - Wiper_beamOffset(), 0.75f, 1e-6);
+    EXPECT_NEAR(g_runtime.effectivePeriod, 0.002, 1e-9);
+    bank->turnDone = 1;
+    pass(2);
+    EXPECT_EQ(bank->turnDone, 0);
+    EXPECT_EQ(Wiper_turnCount(), turns + 1);
+    bank->externalSweep = 0;
+}

@@ -1,0 +1,45 @@
+// plat_shm.h -- named shared objects, private pages and named locks.
+//
+// POSIX shared memory objects (shm_open, mode 0600), mmap views and flock.
+// Only the system calls live here; which object to open, when one counts as
+// absent, the header and the mapping table are the segment layer's
+// (engine/shm.cpp). Names are POSIX shm names: "/" and no other slash.
+#pragma once
+#include <cstddef>
+
+// ---- Named locks
+// An exclusive lock between processes, named like a shm object. Blocks until
+// granted; the handle is >= 0, or -1 when the lock file cannot be made. The
+// lock file is removed on unlock, so nothing stays behind; a waiter that finds
+// its file removed under it starts again on the new one.
+int  Plat_shmLock(const char* name);
+void Plat_shmUnlock(const char* name, int handle);
+
+// ---- Shared objects
+// Opens an existing object read-write or read-only; *bytes gets its length.
+// -1 when there is none or it cannot be opened.
+int  Plat_shmOpen(const char* name, bool writable, long long* bytes);
+// Makes a new object of `bytes` zero bytes, mode 0600, opened read-write;
+// -1 when the name exists already or the object cannot be made.
+int  Plat_shmCreate(const char* name, size_t bytes);
+void Plat_shmRemove(const char* name);
+void Plat_shmClose(int handle);
+// True when some other open of the object holds it (Plat_shmHold): a live
+// process still uses it. An object nobody holds belonged to processes that
+// have ended.
+bool Plat_shmHasHolder(int handle);
+// Marks this process as a holder for as long as `handle` stays open or a
+// view made from it stays mapped. A process that ends, however it ends,
+// drops the mark.
+bool Plat_shmHold(int handle);
+// Maps the first `bytes` of the object, shared; null on failure.
+void* Plat_shmMap(int handle, size_t bytes, bool writable);
+
+// ---- Pages (shared views and private areas)
+// Zeroed private read-write pages; null on failure.
+void* Plat_pagesAlloc(size_t bytes);
+bool  Plat_pagesProtect(void* base, size_t bytes, bool writable);
+bool  Plat_pagesFree(void* base, size_t bytes);
+// Puts zeroed private pages in place of a shared view: the address stays
+// valid for late readers while the view no longer keeps the object held.
+bool  Plat_pagesReplaceWithPrivate(void* base, size_t bytes);

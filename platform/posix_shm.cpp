@@ -1,0 +1,127 @@
+// posix_shm.cpp -- shm_open, mmap and flock behind plat_shm.h.
+//
+// Holders of an object keep a shared flock on their own descriptor of it;
+// the kernel drops that lock when the open is released: its last descriptor
+// closed and its last view unmapped (a view keeps the open alive), also when
+// the process is killed. flock locks belong to the open file
+// description, not to the process, so two opens in one process exclude each
+// other as two processes do.
+
+#include "plat_shm.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// flock with EINTR retried.
+static int flockRetry(int fd, int op) {
+    int rc;
+    do {
+        rc = flock(fd, op);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+// ---- Named locks
+
+// The file we hold locked must still be the one the name points to: an
+// unlocker removes the name while it holds the lock, so a waiter that got the
+// lock on a removed file has to start again on the current one.
+static bool stillNamed(const char* name, int fd) {
+    struct stat held, named;
+    if (fstat(fd, &held) != 0) return false;
+    const int check = shm_open(name, O_RDONLY, 0);
+    if (check < 0) return false;
+    const bool same = fstat(check, &named) == 0 && named.st_ino == held.st_ino &&
+                      named.st_dev == held.st_dev;
+    close(check);
+    return same;
+}
+
+int Plat_shmLock(const char* name) {
+    for (;;) {
+        const int fd = shm_open(name, O_RDWR | O_CREAT, 0600);
+        if (fd < 0) return -1;
+        if (flockRetry(fd, LOCK_EX) != 0) {
+            close(fd);
+            return -1;
+        }
+        if (stillNamed(name, fd)) return fd;
+        close(fd);
+    }
+}
+
+void Plat_shmUnlock(const char* name, int handle) {
+    if (handle < 0) return;
+    shm_unlink(name);
+    close(handle);
+}
+
+// ---- Shared objects
+
+int Plat_shmOpen(const char* name, bool writable, long long* bytes) {
+    const int fd = shm_open(name, writable ? O_RDWR : O_RDONLY, 0);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return -1;
+    }
+    *bytes = (long long)st.st_size;
+    return fd;
+}
+
+int Plat_shmCreate(const char* name, size_t bytes) {
+    const int fd = shm_open(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return -1;
+    // The umask may have taken bits off; the mode is exactly owner read-write.
+    if (fchmod(fd, 0600) != 0 || ftruncate(fd, (off_t)bytes) != 0) {
+        shm_unlink(name);
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void Plat_shmRemove(const char* name) { shm_unlink(name); }
+
+void Plat_shmClose(int handle) {
+    if (handle >= 0) close(handle);
+}
+
+// A test that fails for another reason than a conflicting lock counts as
+// held: a segment is never removed on a doubt.
+bool Plat_shmHasHolder(int handle) {
+    if (flockRetry(handle, LOCK_EX | LOCK_NB) != 0) return true;
+    flockRetry(handle, LOCK_UN);
+    return false;
+}
+
+bool Plat_shmHold(int handle) { return flockRetry(handle, LOCK_SH) == 0; }
+
+void* Plat_shmMap(int handle, size_t bytes, bool writable) {
+    const int prot = writable ? PROT_READ | PROT_WRITE : PROT_READ;
+    void* p = mmap(nullptr, bytes, prot, MAP_SHARED, handle, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+// ---- Pages
+
+void* Plat_pagesAlloc(size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+bool Plat_pagesProtect(void* base, size_t bytes, bool writable) {
+    return mprotect(base, bytes, writable ? PROT_READ | PROT_WRITE : PROT_READ) == 0;
+}
+
+bool Plat_pagesFree(void* base, size_t bytes) { return munmap(base, bytes) == 0; }
+
+bool Plat_pagesReplaceWithPrivate(void* base, size_t bytes) {
+    void* p = mmap(base, bytes, PROT_READ | PROT_WRITE, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == base;
+}
