@@ -1,0 +1,342 @@
+// client_helpers.cpp -- the helpers every console client shares.
+//
+// Sections: environment, DBank records, RControl, text, UDP sender, log.
+// The DBank helpers work on the segment handed in and keep no state; the
+// UDP sender and the client log are the process's own, in s_client.
+
+#include "client_helpers.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "num.h"
+#include "plat.h"
+#include "plat_udp.h"
+#include "rcontrol.h"
+
+struct ClientState {
+    FILE*    log;        // "terux_out.txt" while open; null: log writes are dropped
+    int      socket;     // datagram socket of Udp_openSender; -1 until opened
+    uint32_t destAddr;   // destination IPv4 address, host byte order
+    uint16_t destPort;   // destination port, host byte order
+};
+
+static ClientState s_client = {nullptr, -1, 0, 0};
+
+static const char* kClientLogFile = "terux_out.txt";
+
+// ---- Environment
+
+static void realSleepMs(int ms) { g_platClock.sleepMs(ms); }
+static void yieldPause() { std::this_thread::yield(); }
+
+ClientEnv ClientEnv_default() {
+    ClientEnv env;
+    env.sleepMs = realSleepMs;
+    env.pause = yieldPause;
+    env.out = stdout;
+    env.batchLimit = 0;
+    env.waitLimit = 0;
+    env.port = kClientUdpPort;
+    return env;
+}
+
+bool ClientEnv_portFromArgs(int argc, char** argv, ClientEnv* env) {
+    if (argc < 2) return true;
+    const char* text = argv[1];
+    char* end = nullptr;
+    const long port = strtol(text, &end, 10);
+    if (argc == 2 && end != text && *end == '\0' && port >= 1 && port <= 65535) {
+        env->port = (int)port;
+        return true;
+    }
+    fprintf(env->out, "usage: %s [port]\n", argv[0]);
+    return false;
+}
+
+int ClientEnv_batchCount(const ClientEnv& env, int ownCount) {
+    if (env.batchLimit <= 0) return ownCount;
+    if (ownCount <= 0) return env.batchLimit;
+    return env.batchLimit < ownCount ? env.batchLimit : ownCount;
+}
+
+bool ClientEnv_mayWait(const ClientEnv& env, int* polls) {
+    if (env.waitLimit > 0 && *polls >= env.waitLimit) return false;
+    *polls += 1;
+    return true;
+}
+
+int ClientEnv_fail(const ClientEnv& env, const char* message) {
+    fputs(message, env.out);
+    fflush(env.out);
+    ClientLog_close();
+    return -1;
+}
+
+// ---- DBank records
+
+// The count of an area as the segment holds it, or the whole area when the
+// count is outside 0..capacity: a broken count must neither index outside
+// the area nor let anything be appended past it.
+static int usableCount(const int32_t* word, int capacity) {
+    const int32_t n = __atomic_load_n(word, __ATOMIC_RELAXED);
+    return (n >= 0 && n <= capacity) ? n : capacity;
+}
+
+EchoRecord* DBank_findEcho(DBankHeader* bank, int id) {
+    if (!bank) return nullptr;
+    EchoRecord* area = DBank_echoArea(bank);
+    const int count = usableCount(&bank->echoCount, kDBankMaxEchoes);
+    for (int i = 0; i < count; i++)
+        if (area[i].id == id) return &area[i];
+    return nullptr;
+}
+
+// The count is raised before the record is filled, as the hand-over
+// expects; the engine reads the area only after the ready word is set.
+EchoRecord* DBank_findOrAppendEcho(DBankHeader* bank, int id) {
+    if (!bank) return nullptr;
+    EchoRecord* found = DBank_findEcho(bank, id);
+    if (found) return found;
+    const int count = usableCount(&bank->echoCount, kDBankMaxEchoes);
+    if (count >= kDBankMaxEchoes) return nullptr;
+    __atomic_store_n(&bank->echoCount, count + 1, __ATOMIC_RELAXED);
+    return &DBank_echoArea(bank)[count];
+}
+
+XEchoRecord* DBank_appendXEcho(DBankHeader* bank, int limit) {
+    if (!bank) return nullptr;
+    if (limit > kDBankMaxXEchoes) limit = kDBankMaxXEchoes;
+    const int count = usableCount(&bank->xEchoCount, kDBankMaxXEchoes);
+    if (count >= limit) return nullptr;
+    __atomic_store_n(&bank->xEchoCount, count + 1, __ATOMIC_RELAXED);
+    return &DBank_xEchoArea(bank)[count];
+}
+
+void DBank_setEchoGeodetic(EchoRecord* rec, float latitude, float longitude, float altitude) {
+    if (!rec) return;
+    rec->azimuth = latitude;
+    rec->coordKind = kCoordGeodetic;
+    rec->elevation = longitude;
+    rec->range = altitude;
+}
+
+void DBank_setEchoPolar(EchoRecord* rec, float azimuth, float elevation, float range) {
+    if (!rec) return;
+    rec->azimuth = azimuth;
+    rec->elevation = elevation;
+    rec->coordKind = kCoordPolar;
+    rec->range = range;
+}
+
+void DBank_setEchoName(EchoRecord* rec, const char* name) {
+    if (!rec) return;
+    int i = 0;
+    for (; name && name[i] && i < kDBankNameSize - 1; i++) rec->name[i] = name[i];
+    rec->name[i] = '\0';
+}
+
+void DBank_commitEchoes(DBankHeader* bank, int stamp) {
+    if (!bank) return;
+    DBank_storeWord(&bank->echoStamp, stamp);
+    DBank_storeWord(&bank->echoesReady, 1);
+    DBank_storeWord(&bank->watchdog, 0);
+}
+
+void DBank_commitXEchoes(DBankHeader* bank, int stamp) {
+    if (!bank) return;
+    DBank_storeWord(&bank->xEchoStamp, stamp);
+    DBank_storeWord(&bank->xEchoesReady, 1);
+    DBank_storeWord(&bank->watchdog, 0);
+}
+
+void DBank_commitVideoLine(DBankHeader* bank, int stamp) {
+    if (!bank) return;
+    DBank_storeWord(&bank->videoStamp, stamp);
+    DBank_storeWord(&bank->videoLineReady, 1);
+    DBank_storeWord(&bank->watchdog, 0);
+}
+
+void DBank_clearWatchdog(DBankHeader* bank) {
+    if (bank) DBank_storeWord(&bank->watchdog, 0);
+}
+
+void DBank_setClearRequest(DBankHeader* bank, short request) {
+    if (bank) DBank_storeShort(&bank->clearRequest, request);
+}
+
+void DBank_setExternalSweepAngle(DBankHeader* bank, float angle) {
+    if (bank) __atomic_store(&bank->externalSweepAngle, &angle, __ATOMIC_RELEASE);
+}
+
+float DBank_bankTime(const DBankHeader* bank) {
+    float t = 0.0f;
+    if (bank) __atomic_load(&bank->bankTime, &t, __ATOMIC_ACQUIRE);
+    return t;
+}
+
+// ---- RControl
+
+int RControl_isSettingsDone() {
+    RControlHeader* ring = RControl_header();
+    return ring ? __atomic_load_n(&ring->settingsDone, __ATOMIC_ACQUIRE) : 0;
+}
+
+// ---- Text
+
+constexpr int kLatLonMaxText = 51;
+
+static bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+static bool isBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// atoi over [p, end): blanks, a sign, digits. Saturates where atoi would
+// overflow.
+static int leadingInt(const char* p, const char* end) {
+    while (p < end && isBlank(*p)) p++;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
+    long long value = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; p++)
+        if (value <= INT_MAX) value = value * 10 + (*p - '0');
+    if (negative) value = -value;
+    return (int)Num_clamp<long long>(value, INT_MIN, INT_MAX);
+}
+
+// Degrees, then the minutes up to the next ':' of `rest` and the seconds
+// after it (or the minutes only). Each partial sum is rounded to a float,
+// and the sign is applied last.
+static float combine(bool negative, int degrees, const char* rest) {
+    const char* colon = strchr(rest, ':');
+    const int minutes = leadingInt(rest, colon ? colon : rest + strlen(rest));
+    float total = (float)(degrees + minutes / 60.0);
+    if (colon) total = total + (float)(strtod(colon + 1, nullptr) / 3600.0);
+    if (!Num_isFinite(total)) return 0.0f;
+    return negative ? -total : total;
+}
+
+static bool isSouthOrWest(char c) { return c == 'S' || c == 's' || c == 'W' || c == 'w'; }
+
+float LatLon_parse(const char* input) {
+    if (!input) return 0.0f;
+    char text[kLatLonMaxText + 1];
+    snprintf(text, sizeof text, "%s", input);
+    if (isAsciiLetter(text[0])) {
+        const char* colon = strchr(text + 1, ':');
+        if (!colon) return 0.0f;
+        return combine(isSouthOrWest(text[0]), leadingInt(text + 1, colon), colon + 1);
+    }
+    const char* letter = text;
+    while (*letter && !isAsciiLetter(*letter)) letter++;
+    if (!*letter) return 0.0f;
+    return combine(isSouthOrWest(*letter), leadingInt(text, letter), letter + 1);
+}
+
+// ---- UDP sender
+
+// A dotted IPv4 address of four numbers 0..255, read without any look-up.
+static bool parseDotted(const char* text, uint32_t* addr) {
+    uint32_t value = 0;
+    const char* p = text;
+    for (int part = 0; part < 4; part++) {
+        if (part > 0 && *p++ != '.') return false;
+        if (*p < '0' || *p > '9') return false;
+        int n = 0;
+        for (int digits = 0; *p >= '0' && *p <= '9'; p++, digits++) {
+            if (digits >= 3) return false;
+            n = n * 10 + (*p - '0');
+        }
+        if (n > 255) return false;
+        value = value << 8 | (uint32_t)n;
+    }
+    if (*p != '\0') return false;
+    *addr = value;
+    return true;
+}
+
+// A name is looked up; a numeric text is converted only. *shown gets the
+// converted address for the failure line (-1 for text that is no address,
+// 0 for a name).
+static bool resolveHost(const char* host, uint32_t* addr, int32_t* shown) {
+    *shown = 0;
+    if (host && isAsciiLetter(host[0])) return Plat_udpResolve(host, addr);
+    if (host && parseDotted(host, addr)) return true;
+    *shown = -1;
+    return false;
+}
+
+static bool isLoopback(uint32_t addr) { return (addr >> 24) == 127; }
+
+int Udp_openSender(const char* host, int port) {
+    if (port < 1 || port > 65535) {
+        ClientLog_printf("Problem interpreting port: %d\n", port);
+        return 0;
+    }
+    uint32_t addr = 0;
+    int32_t shown = 0;
+    if (!resolveHost(host, &addr, &shown)) {
+        ClientLog_printf("error#:%ld\n", (long)errno);
+        ClientLog_printf("Problem interpreting host: %d\n", shown);
+        return 0;
+    }
+    if (s_client.socket >= 0) Plat_udpClose(s_client.socket);
+    s_client.socket = Plat_udpCreate();
+    if (s_client.socket < 0) {
+        ClientLog_printf("cannot create listen socket\n");
+        return 0;
+    }
+    // A loopback destination is reached from a loopback address; any other
+    // gets its local address and port from the system at the first send.
+    if (isLoopback(addr) && !Plat_udpBindLoopback(s_client.socket, 0)) {
+        ClientLog_printf("cannot bind socket\n");
+        Plat_udpClose(s_client.socket);
+        s_client.socket = -1;
+        return 0;
+    }
+    s_client.destAddr = addr;
+    s_client.destPort = (uint16_t)port;
+    return 1;
+}
+
+int Udp_send(const void* data, int length) {
+    const int sent = (s_client.socket >= 0 && data && length >= 0)
+                         ? Plat_udpSendTo(s_client.socket, data, length, s_client.destAddr,
+                                          s_client.destPort)
+                         : -1;
+    if (sent < 0) {
+        ClientLog_printf("cannot send data!\n");
+        return 0;
+    }
+    if (sent < length) {
+        ClientLog_printf("data partially sent!\n");
+        return 0;
+    }
+    return 1;
+}
+
+// ---- Client log
+
+bool ClientLog_open() {
+    ClientLog_close();
+    s_client.log = fopen(kClientLogFile, "w");
+    return s_client.log != nullptr;
+}
+
+void ClientLog_close() {
+    if (s_client.log) fclose(s_client.log);
+    s_client.log = nullptr;
+}
+
+bool ClientLog_isOpen() { return s_client.log != nullptr; }
+
+void ClientLog_printf(const char* fmt, ...) {
+    if (!s_client.log) return;
+    va_list args;
+    va_start(args, fmt);
+    vfprintf(s_client.log, fmt, args);
+    va_end(args);
+    fflush(s_client.log);
+}
