@@ -45,17 +45,46 @@ ClientEnv ClientEnv_default() {
     return env;
 }
 
-bool ClientEnv_portFromArgs(int argc, char** argv, ClientEnv* env) {
-    if (argc < 2) return true;
-    const char* text = argv[1];
+// Sleeps shortened by --speed: a demonstration or a test can play a scene
+// faster than real time; 1 keeps every wait as the scene gives it.
+static double s_sleepSpeed = 1.0;
+static void scaledSleepMs(int ms) { g_platClock.sleepMs(Num_toInt((double)ms / s_sleepSpeed)); }
+
+static bool parseCount(const char* text, long lo, long hi, long* out) {
     char* end = nullptr;
-    const long port = strtol(text, &end, 10);
-    if (argc == 2 && end != text && *end == '\0' && port >= 1 && port <= 65535) {
-        env->port = (int)port;
-        return true;
+    const long v = text ? strtol(text, &end, 10) : 0;
+    if (!text || end == text || *end != '\0' || v < lo || v > hi) return false;
+    *out = v;
+    return true;
+}
+
+static bool parseSpeed(const char* text, double* out) {
+    char* end = nullptr;
+    const double v = text ? strtod(text, &end) : 0.0;
+    if (!text || end == text || *end != '\0' || !(v >= 0.01 && v <= 1000.0)) return false;
+    *out = v;
+    return true;
+}
+
+bool ClientEnv_fromArgs(int argc, char** argv, bool takesPort, ClientEnv* env) {
+    for (int i = 1; i < argc; i++) {
+        long n = 0;
+        double speed = 1.0;
+        if (strcmp(argv[i], "--batches") == 0 && i + 1 < argc && parseCount(argv[i + 1], 1, INT_MAX, &n)) {
+            env->batchLimit = (int)n;
+            i++;
+        } else if (strcmp(argv[i], "--speed") == 0 && i + 1 < argc && parseSpeed(argv[i + 1], &speed)) {
+            s_sleepSpeed = speed;
+            env->sleepMs = scaledSleepMs;
+            i++;
+        } else if (takesPort && argv[i][0] != '-' && parseCount(argv[i], 1, 65535, &n)) {
+            env->port = (int)n;
+        } else {
+            fprintf(env->out, "usage: %s%s [--batches N] [--speed F]\n", argv[0], takesPort ? " [port]" : "");
+            return false;
+        }
     }
-    fprintf(env->out, "usage: %s [port]\n", argv[0]);
-    return false;
+    return true;
 }
 
 int ClientEnv_batchCount(const ClientEnv& env, int ownCount) {

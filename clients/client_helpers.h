@@ -38,9 +38,11 @@ struct ClientEnv {
 };
 
 ClientEnv ClientEnv_default();
-// The programs' optional first argument, a port number 1..65535, into
-// env->port. False (and a usage line on the console) for anything else.
-bool ClientEnv_portFromArgs(int argc, char** argv, ClientEnv* env);
+// The programs' command line: "[port] [--batches N] [--speed F]". The port
+// (UDP feeders only, 1..65535) goes to env->port; --batches bounds the
+// scene as batchLimit does; --speed F (0.01..1000) divides every sleep by F.
+// False (and a usage line on the console) for anything else.
+bool ClientEnv_fromArgs(int argc, char** argv, bool takesPort, ClientEnv* env);
 // The number of batches to play: the scene's own count, cut to batchLimit.
 // A scene without a count of its own passes 0 (no end but batchLimit's).
 int  ClientEnv_batchCount(const ClientEnv& env, int ownCount);

@@ -1,4 +1,8 @@
 // shm_table_feed_main.cpp -- the program shm_table_feed.
 #include "shm_table_feed.h"
 
-int main() { return ShmTableFeed_run(ClientEnv_default()); }
+int main(int argc, char** argv) {
+    ClientEnv env = ClientEnv_default();
+    if (!ClientEnv_fromArgs(argc, argv, false, &env)) return -1;
+    return ShmTableFeed_run(env);
+}

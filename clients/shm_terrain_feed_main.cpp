@@ -1,4 +1,8 @@
 // shm_terrain_feed_main.cpp -- the program shm_terrain_feed.
 #include "shm_terrain_feed.h"
 
-int main() { return ShmTerrainFeed_run(ClientEnv_default()); }
+int main(int argc, char** argv) {
+    ClientEnv env = ClientEnv_default();
+    if (!ClientEnv_fromArgs(argc, argv, false, &env)) return -1;
+    return ShmTerrainFeed_run(env);
+}

@@ -4,6 +4,6 @@
 
 int main(int argc, char** argv) {
     ClientEnv env = ClientEnv_default();
-    if (!ClientEnv_portFromArgs(argc, argv, &env)) return -1;
+    if (!ClientEnv_fromArgs(argc, argv, true, &env)) return -1;
     return UdpListFeed_run(env);
 }
