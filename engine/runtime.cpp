@@ -13,8 +13,10 @@
 #include "dbank.h"
 #include "grids.h"
 #include "log.h"
+#include "module.h"
 #include "num.h"
 #include "plat_fs.h"
+#include "ppimode.h"
 #include "radar.h"
 #include "rcontrol.h"
 #include "rings.h"
@@ -148,9 +150,11 @@ void Runtime_recomputeAll() {
     CGrid_build();
     Radial_updateLength();
     Wiper_updateLength();
+    PPIMode_rebuild();
 }
 
 void Runtime_reset() {
+    PPIMode_clear();
     DBank_clearAll();
 }
 
@@ -167,6 +171,7 @@ int Runtime_windowSizeFromEnv() {
 }
 
 void Runtime_init() {
+    Module_loadEchoTexture();
     Runtime_setZoom(1);
     if (g_runtime.initState == -1) {
         const int size = Runtime_windowSizeFromEnv();
@@ -178,10 +183,18 @@ void Runtime_init() {
     RControl_openDefault(RControlEngine);
     Udp_openListener(Udp_portFromEnv());
     RControl_setEngineRunning(1);
+    // The ring and radial tables are sized by the module before the view's
+    // defaults fill them.
+    CGrid_init(Module_config()->maxCGridRings);
+    Radial_init(Module_config()->maxRadials);
     Radar_init();
     DBank_init();
+    PPIMode_init();
+    Module_bindHooks();
     Runtime_setRotationSpeed(10);
     Runtime_smoothLines(1);
+    Module_bindPreDisplay();
+    Module_runInitHooks();
     Runtime_recomputeAll();
     g_runtime.initState = 1;
 }
@@ -191,14 +204,19 @@ void Runtime_init() {
 static void updateMode(float angle) {
     switch (g_runtime.radarMode) {
     case 1:
+        // Twice: the second pass finds what the hooks left unconsumed.
+        PPIMode_update(angle);
+        PPIMode_update(angle);
         break;
     case 2:
         if (g_runtime.decayOn) {
+            PPIMode_decay();
             Radial_decay();
             CGrid_decay();
         }
         CGrid_sweep(angle);
         Radial_sweep(angle);
+        PPIMode_update(angle);
         break;
     default:
         break;
@@ -211,6 +229,7 @@ void Runtime_update() {
     updateMode(angle);
     if (Wiper_step() != 0) {
         DBank_newTurn();
+        PPIMode_newTurn();
     }
     RControl_process();
     Udp_dispatch();
@@ -231,13 +250,17 @@ const char* Runtime_infoLine() { return s_text.info; }
 static void displayMode() {
     switch (g_runtime.radarMode) {
     case 1:
+        PPIMode_drawEchoes();
+        PPIMode_drawOverlays();
         break;
     case 2:
+        PPIMode_drawEchoes();
         Wiper_draw();
         Radial_draw();
         CGrid_draw();
         CRing_draw();
         ARing_draw();
+        PPIMode_drawOverlays();
         break;
     default:
         break;
@@ -264,6 +287,7 @@ void Runtime_display() {
 
 void Runtime_shutdown() {
     Log_close();
+    Module_runShutdownHooks();
 }
 
 // ---- Mouse
@@ -271,7 +295,7 @@ void Runtime_shutdown() {
 void Runtime_mouseDown(int x, int y, int button) {
     g_runtime.mouseButton = button;
     const int mode = g_runtime.radarMode;
-    if ((mode == 1 || mode == 2) && button == 1) Wiper_dragCentre(x, y);
+    if ((mode == 1 || mode == 2) && button == 1 && !Wiper_dragCentre(x, y)) PPIMode_pick(x, y);
     if (g_runtime.mouseDownHook) g_runtime.mouseDownHook(x, y, button);
 }
 
