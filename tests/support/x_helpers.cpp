@@ -109,3 +109,22 @@ bool XHelp_sendButton(unsigned long window, int x, int y, int button, bool press
     XFlush(d);
     return true;
 }
+
+std::vector<uint32_t> XHelp_grab(unsigned long window, int width, int height) {
+    std::vector<uint32_t> out;
+    Display* d = display();
+    if (!d || !window) return out;
+    XImage* img = XGetImage(d, window, 0, 0, (unsigned)width, (unsigned)height, AllPlanes, ZPixmap);
+    if (!img) return out;
+    out.resize((size_t)width * height);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) out[(size_t)y * width + x] = (uint32_t)XGetPixel(img, x, y) & 0xFFFFFF;
+    XDestroyImage(img);
+    return out;
+}
+
+int XHelp_count(const std::vector<uint32_t>& pixels, bool (*pred)(int r, int g, int b)) {
+    int n = 0;
+    for (uint32_t p : pixels) n += pred((int)(p >> 16) & 0xFF, (int)(p >> 8) & 0xFF, (int)p & 0xFF) ? 1 : 0;
+    return n;
+}

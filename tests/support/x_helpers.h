@@ -18,3 +18,12 @@ bool XHelp_sendClose(unsigned long window);
 // Presses or releases a mouse button at client coordinates (XTest-free: a
 // synthetic event delivered to the window).
 bool XHelp_sendButton(unsigned long window, int x, int y, int button, bool press);
+
+#include <cstdint>
+#include <vector>
+
+// The window's client area as 0xRRGGBB pixels, row by row from the top;
+// empty when it cannot be read.
+std::vector<uint32_t> XHelp_grab(unsigned long window, int width, int height);
+// Pixels of a grab for which `pred`(r, g, b) holds.
+int XHelp_count(const std::vector<uint32_t>& pixels, bool (*pred)(int r, int g, int b));
