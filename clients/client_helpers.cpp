@@ -19,13 +19,14 @@
 #include "rcontrol.h"
 
 struct ClientState {
-    FILE*    log;        // "terux_out.txt" while open; null: log writes are dropped
-    int      socket;     // datagram socket of Udp_openSender; -1 until opened
-    uint32_t destAddr;   // destination IPv4 address, host byte order
-    uint16_t destPort;   // destination port, host byte order
+    FILE*    log;         // "terux_out.txt" while open; null: log writes are dropped
+    int      socket;      // datagram socket of Udp_openSender; -1 until opened
+    uint32_t destAddr;    // destination IPv4 address, host byte order
+    uint16_t destPort;    // destination port, host byte order
+    double   sleepSpeed;  // --speed: every sleep is divided by it; 1 plays real time
 };
 
-static ClientState s_client = {nullptr, -1, 0, 0};
+static ClientState s_client = {nullptr, -1, 0, 0, 1.0};
 
 static const char* kClientLogFile = "terux_out.txt";
 
@@ -47,8 +48,7 @@ ClientEnv ClientEnv_default() {
 
 // Sleeps shortened by --speed: a demonstration or a test can play a scene
 // faster than real time; 1 keeps every wait as the scene gives it.
-static double s_sleepSpeed = 1.0;
-static void scaledSleepMs(int ms) { g_platClock.sleepMs(Num_toInt((double)ms / s_sleepSpeed)); }
+static void scaledSleepMs(int ms) { g_platClock.sleepMs(Num_toInt((double)ms / s_client.sleepSpeed)); }
 
 static bool parseCount(const char* text, long lo, long hi, long* out) {
     char* end = nullptr;
@@ -74,7 +74,7 @@ bool ClientEnv_fromArgs(int argc, char** argv, bool takesPort, ClientEnv* env) {
             env->batchLimit = (int)n;
             i++;
         } else if (strcmp(argv[i], "--speed") == 0 && i + 1 < argc && parseSpeed(argv[i + 1], &speed)) {
-            s_sleepSpeed = speed;
+            s_client.sleepSpeed = speed;
             env->sleepMs = scaledSleepMs;
             i++;
         } else if (takesPort && argv[i][0] != '-' && parseCount(argv[i], 1, 65535, &n)) {
@@ -93,8 +93,11 @@ int ClientEnv_batchCount(const ClientEnv& env, int ownCount) {
     return env.batchLimit < ownCount ? env.batchLimit : ownCount;
 }
 
+// Without a limit nothing is counted: a feeder polling an engine that has
+// stopped spins for ever, and a count would overflow within minutes.
 bool ClientEnv_mayWait(const ClientEnv& env, int* polls) {
-    if (env.waitLimit > 0 && *polls >= env.waitLimit) return false;
+    if (env.waitLimit <= 0) return true;
+    if (*polls >= env.waitLimit) return false;
     *polls += 1;
     return true;
 }

@@ -47,6 +47,7 @@ bool ClientEnv_fromArgs(int argc, char** argv, bool takesPort, ClientEnv* env);
 // A scene without a count of its own passes 0 (no end but batchLimit's).
 int  ClientEnv_batchCount(const ClientEnv& env, int ownCount);
 // Counts one poll of a waiting scene; false once waitLimit polls are spent.
+// Without a waitLimit it is always true and counts nothing.
 bool ClientEnv_mayWait(const ClientEnv& env, int* polls);
 // Prints a fatal message without a line end, closes the client log and
 // gives the clients' failure result, -1.

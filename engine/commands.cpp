@@ -8,14 +8,20 @@
 
 #include "commands.h"
 
+#include "armode.h"
+#include "bmode.h"
 #include "commands_list.h"
 #include "dbank.h"
 #include "geo.h"
+#include "grids.h"
 #include "log.h"
 #include "num.h"
+#include "ppimode.h"
 #include "radar.h"
 #include "rcontrol.h"
+#include "rings.h"
 #include "runtime.h"
+#include "wiper.h"
 
 #include <cmath>
 #include <cstring>
@@ -40,6 +46,18 @@ static void cmdRuntimeSetContrast(const CommandArgs& a) { Runtime_setContrast(a.
 static void cmdRuntimeSetGridContrast(const CommandArgs& a) { Runtime_setGridContrast(a.f0); }
 static void cmdRuntimeShowInfos(const CommandArgs& a) { Runtime_showInfos(a.i0); }
 static void cmdRuntimeSetRotationOffset(const CommandArgs& a) { Runtime_setRotationOffset(a.f0); }
+static void cmdRuntimeShowIncrust(const CommandArgs& a) {
+    PPIMode_showIncrust(a.i0);
+    BMode_showIncrust(a.i0);
+}
+static void cmdRuntimeShowHTrack(const CommandArgs& a) {
+    PPIMode_showHTrack(a.i0);
+    BMode_showHTrack(a.i0);
+}
+static void cmdRuntimeSetHTrackDuration(const CommandArgs& a) {
+    PPIMode_setHTrackDuration(a.i0);
+    BMode_setHTrackDuration(a.i0);
+}
 
 static void cmdDBankShowXEchos(const CommandArgs& a) { DBank_showXEchos(a.i0); }
 static void cmdDBankClearAll(const CommandArgs&) { DBank_clearAll(); }
@@ -71,6 +89,46 @@ static void cmdRadarUpdateCoordinates(const CommandArgs& a) {
     Radar_updateCoordinates(&p);
 }
 
+// One decay knob for every swept layer; each module takes its own share.
+static void cmdRadarSetDecay(const CommandArgs& a) {
+    PPIMode_setDecay(a.f0 / 1000.0f);
+    ARMode_setDecay(2.0f * a.f0);
+    BMode_setDecay((float)(a.f0 / 1000.0));
+}
+static void cmdPPIModeSetDecay(const CommandArgs& a) { PPIMode_setDecay(a.f0); }
+static void cmdPPIModeSetXOffset(const CommandArgs& a) { PPIMode_setXOffset(a.f0); }
+static void cmdPPIModeSetYOffset(const CommandArgs& a) { PPIMode_setYOffset(a.f0); }
+
+static void cmdWiperSetrSign(const CommandArgs& a) { Wiper_setrSign(a.i0); }
+static void cmdWiperDisplay(const CommandArgs& a) { Wiper_display(a.i0); }
+static void cmdWiperSetBeamOffset(const CommandArgs& a) { Wiper_setBeamOffset(a.f0); }
+// The A/R mode takes the sector's end as the half-width of its azimuth band.
+static void cmdWiperSetAperture(const CommandArgs& a) {
+    Wiper_setAperture(a.f0, a.f1);
+    ARMode_setAperture(a.f1);
+    BMode_rebuild();
+}
+static void cmdWiperSetMode(const CommandArgs& a) { Wiper_setMode(a.i0); }
+static void cmdWiperSetIncrement(const CommandArgs& a) { Wiper_setIncrement(a.f0); }
+
+static void cmdRadialSetMode(const CommandArgs& a) { Radial_setMode(a.i0); }
+static void cmdRadialSetDecay(const CommandArgs& a) { Radial_setDecay(a.f0); }
+static void cmdRadialSetNbLines(const CommandArgs& a) { Radial_setNbLines(a.i0); }
+static void cmdCRingSet(const CommandArgs& a) { CRing_set(a.i0); }
+static void cmdARingSet(const CommandArgs& a) { ARing_set(a.i0); }
+
+// One switch for the range rings of the PPI and the grid of the B-scope.
+static void cmdGridSetMode(const CommandArgs& a) {
+    CGrid_setMode(a.i0);
+    Grid_setMode(a.i0);
+}
+static void cmdCGridSetDecay(const CommandArgs& a) { CGrid_setDecay(a.f0); }
+static void cmdCGridSetNbRings(const CommandArgs& a) { CGrid_setNbRings(a.i0); }
+
+static void cmdARModeSetWinPos(const CommandArgs& a) { ARMode_setWinPos(a.f0); }
+static void cmdARModeSetWinSize(const CommandArgs& a) { ARMode_setWinSize(a.f0); }
+static void cmdARModeSetPower(const CommandArgs& a) { ARMode_setPower(a.f0); }
+
 // ---- The table, in the compare order of commands.def
 
 static const DispatchRow kDispatchRows[] = {
@@ -90,6 +148,9 @@ static const DispatchRow kDispatchRows[] = {
     {"Runtime_setContrast",       cmdRuntimeSetContrast},
     {"Runtime_setGridContrast",   cmdRuntimeSetGridContrast},
     {"Runtime_showInfos",         cmdRuntimeShowInfos},
+    {"Runtime_showIncrust",       cmdRuntimeShowIncrust},
+    {"Runtime_showHTrack",        cmdRuntimeShowHTrack},
+    {"Runtime_setHTrackDuration", cmdRuntimeSetHTrackDuration},
     {"Runtime_setRotationOffset", cmdRuntimeSetRotationOffset},
     {"DBank_showXEchos",          cmdDBankShowXEchos},
     {"DBank_clearAll",            cmdDBankClearAll},
@@ -111,6 +172,27 @@ static const DispatchRow kDispatchRows[] = {
     {"Radar_setCoordType",        cmdRadarSetCoordType},
     {"Radar_setLatLonConverter",  cmdRadarSetLatLonConverter},
     {"Radar_updateCoordinates",   cmdRadarUpdateCoordinates},
+    {"Radar_setDecay",            cmdRadarSetDecay},
+    {"PPIMode_setDecay",          cmdPPIModeSetDecay},
+    {"PPIMode_setXOffset",        cmdPPIModeSetXOffset},
+    {"PPIMode_setYOffset",        cmdPPIModeSetYOffset},
+    {"Wiper_setrSign",            cmdWiperSetrSign},
+    {"Wiper_display",             cmdWiperDisplay},
+    {"Wiper_setBeamOffset",       cmdWiperSetBeamOffset},
+    {"Wiper_setAperture",         cmdWiperSetAperture},
+    {"Wiper_setMode",             cmdWiperSetMode},
+    {"Wiper_setIncrement",        cmdWiperSetIncrement},
+    {"Radial_setMode",            cmdRadialSetMode},
+    {"Radial_setDecay",           cmdRadialSetDecay},
+    {"Radial_setNbLines",         cmdRadialSetNbLines},
+    {"CRing_set",                 cmdCRingSet},
+    {"ARing_set",                 cmdARingSet},
+    {"Grid_setMode",              cmdGridSetMode},
+    {"CGrid_setDecay",            cmdCGridSetDecay},
+    {"CGrid_setNbRings",          cmdCGridSetNbRings},
+    {"ARMode_setWinPos",          cmdARModeSetWinPos},
+    {"ARMode_setWinSize",         cmdARModeSetWinSize},
+    {"ARMode_setPower",           cmdARModeSetPower},
 };
 
 static const int kDispatchRowCount = (int)(sizeof kDispatchRows / sizeof kDispatchRows[0]);

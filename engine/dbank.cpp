@@ -18,6 +18,7 @@
 
 #include "geo.h"
 #include "log.h"
+#include "module.h"
 #include "num.h"
 #include "radar.h"
 #include "runtime.h"
@@ -50,8 +51,7 @@ struct DBankBins {
 
 static DBankBins s_bins;
 
-constexpr int   kDefaultEchoesPerBin  = 1000;
-constexpr int   kDefaultXEchoesPerBin = 5000;
+constexpr int   kMaxEntriesPerBin     = 100000;   // above any program's need (50000 in corvo_demo)
 constexpr int   kWatchdogPasses       = 900;      // passes counted before the timeout runs
 constexpr int   kDefaultWatchdog      = 15;       // s
 constexpr float kDefaultResolution    = 100.0f;
@@ -443,10 +443,22 @@ void DBank_newTurn() {
 
 // ---- Set-up and commands
 
-// Entries per bin: the capacities of the program's module.
+// Entries per bin: the capacities of the program's module (corvo_demo
+// needs ten times the usual x-echoes). A capacity that cannot be meant
+// (negative, or more memory than any scene fills) falls back to the
+// standard one with a log line.
+static int usableCapacity(const char* field, int32_t wanted, int32_t standard) {
+    if (wanted >= 0 && wanted <= kMaxEntriesPerBin) return wanted;
+    Log_printf("DBank_init: %s %d out of range, using %d\n", field, wanted, standard);
+    return standard;
+}
+
 static void binCapacities(int* echoes, int* xEchoes) {
-    *echoes = kDefaultEchoesPerBin;
-    *xEchoes = kDefaultXEchoesPerBin;
+    const ModuleConfig* cfg = Module_config();
+    *echoes = usableCapacity("maxEchoesPerBin", cfg->maxEchoesPerBin,
+                             kModuleStandardConfig.maxEchoesPerBin);
+    *xEchoes = usableCapacity("maxXEchoesPerBin", cfg->maxXEchoesPerBin,
+                              kModuleStandardConfig.maxXEchoesPerBin);
 }
 
 static void freeBins() {

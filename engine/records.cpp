@@ -11,7 +11,10 @@
 #include "shm.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+static const char* const kDBankKeyVar = "TRX_BANK_SHMKEY";
 
 // The size written by the segment's creator, from the ShmHeader in front of
 // the user area.
@@ -81,6 +84,42 @@ DBankHeader* DBank_connect(int key) {
     return DBank_connectWith(key, feeder);
 }
 
-int DBank_keyFromEnv() { return Shm_keyFromEnv("TRX_BANK_SHMKEY", kDBankDefaultKey); }
+static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The bank key is read as an unsigned 32-bit hexadecimal number taken as
+// int32: leading blanks, a sign and "0x" may come first, and reading stops
+// at the first other character, so a value typed with a blank or a sign
+// still names the shared bank instead of a private one. A minus negates
+// modulo 2^32; more than 32 bits of digits is no key (0), as the segment
+// layer reads the other key. Text that is not all key prints one warning.
+int DBank_keyFromEnv() {
+    const char* text = getenv(kDBankKeyVar);
+    if (!text) return kDBankDefaultKey;
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
+    const bool negative = *p == '-';
+    if (*p == '+' || *p == '-') p++;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && hexDigit(p[2]) >= 0) p += 2;
+    uint32_t value = 0;
+    int digits = 0;
+    bool tooLong = false;
+    for (; hexDigit(*p) >= 0; p++, digits++) {
+        if (value > 0x0FFFFFFFu) tooLong = true;
+        value = value * 16u + (uint32_t)hexDigit(*p);
+    }
+    if (tooLong) value = 0;
+    if (negative) value = 0u - value;
+    if (digits == 0 || *p != '\0' || tooLong)
+        fprintf(stderr, "Warning: %s=\"%.40s\" is not a hexadecimal key, using key 0x%X\n",
+                kDBankKeyVar, text, (unsigned)value);
+    int32_t key;
+    memcpy(&key, &value, sizeof key);
+    return key;
+}
 
 DBankHeader* DBank_openFromEnv() { return DBank_connect(DBank_keyFromEnv()); }

@@ -198,7 +198,8 @@ struct DBankPublish {
 DBankHeader* DBank_connectWith(int key, const DBankPublish& publish);
 // DBank_connectWith with the feeders' values (sector -pi/2..pi/2, 300000 m).
 DBankHeader* DBank_connect(int key);
-// The key from TRX_BANK_SHMKEY (hexadecimal), or kDBankDefaultKey when unset.
+// The key from TRX_BANK_SHMKEY (hexadecimal after optional blanks, a sign
+// and "0x"), or kDBankDefaultKey when unset.
 int          DBank_keyFromEnv();
 // DBank_connect(DBank_keyFromEnv()).
 DBankHeader* DBank_openFromEnv();

@@ -9,10 +9,13 @@
 
 #include "runtime.h"
 
+#include "armode.h"
+#include "bmode.h"
 #include "commands.h"
 #include "dbank.h"
 #include "grids.h"
 #include "log.h"
+#include "measure.h"
 #include "module.h"
 #include "num.h"
 #include "plat_fs.h"
@@ -143,6 +146,8 @@ void Runtime_setMouseMoveHook(MouseMoveHook h) { g_runtime.mouseMoveHook = h; }
 void Runtime_setRadarMode(int mode) {
     g_runtime.radarMode = mode;
     if (mode == 2) Radar_setPpiActive(1);
+    else if (mode == 3) ARMode_setActive(1);
+    else if (mode == 4) BMode_setActive(1);
     Runtime_recomputeAll();
 }
 
@@ -151,10 +156,14 @@ void Runtime_recomputeAll() {
     Radial_updateLength();
     Wiper_updateLength();
     PPIMode_rebuild();
+    ARMode_setRange();
+    BMode_rebuild();
 }
 
 void Runtime_reset() {
     PPIMode_clear();
+    ARMode_clear();
+    BMode_clear();
     DBank_clearAll();
 }
 
@@ -190,6 +199,8 @@ void Runtime_init() {
     Radar_init();
     DBank_init();
     PPIMode_init();
+    ARMode_init();
+    BMode_init();
     Module_bindHooks();
     Runtime_setRotationSpeed(10);
     Runtime_smoothLines(1);
@@ -204,6 +215,7 @@ void Runtime_init() {
 static void updateMode(float angle) {
     switch (g_runtime.radarMode) {
     case 1:
+        PPIMode_updateMeasure();
         // Twice: the second pass finds what the hooks left unconsumed.
         PPIMode_update(angle);
         PPIMode_update(angle);
@@ -214,9 +226,19 @@ static void updateMode(float angle) {
             Radial_decay();
             CGrid_decay();
         }
+        PPIMode_updateMeasure();
         CGrid_sweep(angle);
         Radial_sweep(angle);
         PPIMode_update(angle);
+        break;
+    case 3:
+        if (g_runtime.decayOn) ARMode_decay();
+        ARMode_update(angle);
+        break;
+    case 4:
+        BMode_updateMeasure();
+        BMode_update(angle);
+        if (g_runtime.decayOn) BMode_decay();
         break;
     default:
         break;
@@ -230,6 +252,7 @@ void Runtime_update() {
     if (Wiper_step() != 0) {
         DBank_newTurn();
         PPIMode_newTurn();
+        BMode_newTurn();
     }
     RControl_process();
     Udp_dispatch();
@@ -252,6 +275,7 @@ static void displayMode() {
     case 1:
         PPIMode_drawEchoes();
         PPIMode_drawOverlays();
+        PPIMode_drawMeasure();
         break;
     case 2:
         PPIMode_drawEchoes();
@@ -261,6 +285,14 @@ static void displayMode() {
         CRing_draw();
         ARing_draw();
         PPIMode_drawOverlays();
+        PPIMode_drawMeasure();
+        break;
+    case 3:
+        ARMode_draw();
+        break;
+    case 4:
+        BMode_draw();
+        BMode_drawMeasure();
         break;
     default:
         break;
@@ -292,22 +324,51 @@ void Runtime_shutdown() {
 
 // ---- Mouse
 
+// The left button picks, the middle one measures; in the A/R display
+// both place the zoom window.
 void Runtime_mouseDown(int x, int y, int button) {
     g_runtime.mouseButton = button;
     const int mode = g_runtime.radarMode;
-    if ((mode == 1 || mode == 2) && button == 1 && !Wiper_dragCentre(x, y)) PPIMode_pick(x, y);
+    if (mode == 1 || mode == 2) {
+        if (button == 1 && !Wiper_dragCentre(x, y)) PPIMode_pick(x, y);
+        else if (button == 2) PPIMode_measureButton(x, y, 1);
+    } else if (mode == 3) {
+        if (button == 1 || button == 2) ARMode_dragWindow(x, y);
+    } else if (mode == 4) {
+        if (button == 1) BMode_pick(x, y);
+        else if (button == 2) BMode_measureButton(x, y, 1);
+    }
     if (g_runtime.mouseDownHook) g_runtime.mouseDownHook(x, y, button);
 }
 
+// On the PPI a drag that does not move the centre shows the cursor's
+// position and drags the ruler.
 void Runtime_mouseMove(int x, int y) {
     if (g_runtime.mouseButton == 0) return;
     const int mode = g_runtime.radarMode;
-    if (mode == 1 || mode == 2) Wiper_dragCentre(x, y);
+    if ((mode == 1 || mode == 2) && !Wiper_dragCentre(x, y)) {
+        float sx = 0, sy = 0;
+        Radar_windowToScreen(x, y, &sx, &sy);
+        PPIMode_setCursorText(Num_toInt(sx), Num_toInt(sy), 1);
+        PPIMode_measureButton(x, y, -1);
+    } else if (mode == 3) {
+        ARMode_dragWindow(x, y);
+    } else if (mode == 4) {
+        BMode_measureButton(x, y, -1);
+    }
     if (g_runtime.mouseMoveHook) g_runtime.mouseMoveHook(x, y);
 }
 
+// A left release hides the PPI's position text, in every mode.
 void Runtime_mouseUp(int x, int y, int button) {
-    if (button == 1) Wiper_endDrag(x, y);
+    const int mode = g_runtime.radarMode;
+    if (button == 1) {
+        Wiper_endDrag(x, y);
+        PPIMode_setCursorText(x, y, 0);
+    } else if (button == 2) {
+        if (mode == 1 || mode == 2) PPIMode_measureButton(x, y, 0);
+        else if (mode == 4) BMode_measureButton(x, y, 0);
+    }
     if (g_runtime.mouseUpHook) g_runtime.mouseUpHook(x, y, button);
     g_runtime.mouseButton = 0;
 }

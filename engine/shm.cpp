@@ -135,13 +135,17 @@ static void releaseHold(const ShmMapping& row) {
 // No program detaches its segments; at its end each one is released so that
 // the last program to end takes the segment with it. A view keeps its
 // segment held, so it is swapped for private pages: code that still reads it
-// during the exit sees zeros rather than a fault.
+// during the exit sees zeros rather than a fault. The row is freed with its
+// hold: a detach later in the exit must not close the descriptor again, as
+// its number may by then belong to another open.
 static void releaseAllAtExit() {
     for (int i = 0; i < s_shm.count; i++) {
         ShmMapping& row = s_shm.rows[i];
         if (!row.address || row.key == 0) continue;
         Plat_pagesReplaceWithPrivate((char*)row.address - sizeof(ShmHeader), row.bytes);
         releaseHold(row);
+        row.address = nullptr;
+        row.handle = -1;
     }
 }
 

@@ -160,27 +160,36 @@ static bool startsToken(char c) {
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '#';
 }
 
-char* Util_nextToken(const char* text, const char** rest) {
-    if (!text) return nullptr;
+// Finds the next token of text: *start at its first character, *end after
+// its last. False when delimiters lead to something that starts no token.
+static bool tokenSpan(const char* text, const char** start, const char** end) {
+    if (!text) return false;
     const char* s = text;
     while (*s && Util_isDelimiter(*s)) s++;
-    if (!startsToken(*s)) return nullptr;
+    if (!startsToken(*s)) return false;
     const char* e = s;
     while (*e && !Util_isDelimiter(*e)) e++;
+    *start = s;
+    *end = e;
+    return true;
+}
+
+char* Util_nextToken(const char* text, const char** rest) {
+    const char *s, *e;
+    if (!tokenSpan(text, &s, &e)) return nullptr;
     char* token = ringCopy(s, (size_t)(e - s));
     if (rest) *rest = e;
     return token;
 }
 
+// Only the wanted token becomes a result: the walk reads the text itself,
+// which therefore stays alive (an older result may be the text) to the end.
 char* Util_tokenAt(int n, const char* text) {
     if (n < 1) return nullptr;
-    char* token = nullptr;
-    const char* p = text;
-    for (int i = 0; i < n; i++) {
-        token = Util_nextToken(p, &p);
-        if (!token) return nullptr;
-    }
-    return token;
+    const char *s = nullptr, *e = text;
+    for (int i = 0; i < n; i++)
+        if (!tokenSpan(e, &s, &e)) return nullptr;
+    return ringCopy(s, (size_t)(e - s));
 }
 
 const char* Util_copyToken(const char* text, char* out, int outSize, int* atEnd) {

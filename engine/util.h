@@ -41,7 +41,7 @@ int Util_countOccurrences(const char* text, const char* pattern);
 // *rest := the character after the run when rest is not null.
 char* Util_nextToken(const char* text, const char** rest);
 // Ring: the n-th token (n from 1) as Util_nextToken walks; null when n < 1
-// or the text runs out of tokens.
+// or the text runs out of tokens. Only the result takes a ring slot.
 char* Util_tokenAt(int n, const char* text);
 // Copies the run from `text` up to the first delimiter (or the end) into
 // out, at most outSize - 1 characters and always a zero byte (nothing is

@@ -10,6 +10,7 @@
 
 #include "wiper.h"
 
+#include "bmode.h"
 #include "dbank.h"
 #include "draw.h"
 #include "grids.h"
@@ -151,6 +152,7 @@ void Wiper_setBeamOffset(float offset) {
     if (!std::isfinite(offset)) return;
     CGrid_resetSweepMark();
     s_wiper.beamOffset = clampToPi(offset);
+    BMode_rebuild();
     Radial_updateLength();
     CGrid_build();
 }

@@ -1,4 +1,10 @@
 // terux_main.cpp -- the program entry of terux: hands over to WinMain.
+#include "module.h"
+#include "sample_default.h"
 #include "win_front.h"
 
-int main(int argc, char** argv) { return WinMain(argc, argv); }
+// terux runs its own default sample module.
+int main(int argc, char** argv) {
+    Module_register(&g_defaultModule);
+    return WinMain(argc, argv);
+}

@@ -65,6 +65,26 @@ TEST(LatLonParse, ReadsAtMost51Characters) {
     EXPECT_NEAR(LatLon_parse("N10:30:36"), 10.51f, 1e-5);
 }
 
+// ---- Scene environment
+
+// A feeder facing an engine that never imports polls without end: the
+// unlimited wait must not count (a count would overflow), a limited one
+// stops at its limit.
+TEST(ClientEnvWait, UnlimitedWaitNeverOverflowsAndALimitStops) {
+    ClientEnv env = ClientEnv_default();
+    int polls = INT_MAX;
+    EXPECT_TRUE(ClientEnv_mayWait(env, &polls));
+    EXPECT_TRUE(ClientEnv_mayWait(env, &polls));
+    EXPECT_EQ(polls, INT_MAX);
+
+    env.waitLimit = 2;
+    polls = 0;
+    EXPECT_TRUE(ClientEnv_mayWait(env, &polls));
+    EXPECT_TRUE(ClientEnv_mayWait(env, &polls));
+    EXPECT_FALSE(ClientEnv_mayWait(env, &polls));
+    EXPECT_EQ(polls, 2);
+}
+
 // ---- DBank record helpers
 
 class BankHelpers : public ::testing::Test {

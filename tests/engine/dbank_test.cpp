@@ -11,6 +11,7 @@
 #include "dbank.h"
 #include "geo.h"
 #include "log.h"
+#include "module.h"
 #include "radar.h"
 #include "records.h"
 #include "runtime.h"
@@ -291,6 +292,55 @@ TEST_F(DBankTest, FullXEchoBinIsReportedOnlyWhenNoSlotIsFree) {
     EXPECT_NE(log().find("DBank_updateXEchoList ERROR. Maximum of 5000 reached!\n"), std::string::npos);
     DBank_xEchoBin(0)->entries[1234].intensity16 = 0;
     EXPECT_EQ(DBank_updateXEchoList(&r, 7), kFileReused);
+}
+
+// The bins are sized once per process from the module's config, so the
+// program's own capacities are tested in a child that has not sized them
+// yet (a run of the whole binary in one process may have done so).
+enum { kChildCapacityOk = 0, kChildAlreadySized = 7 };
+
+static int bankWithModuleCapacities() {
+    if (DBank_echoList()->capacity != 0 || DBank_xEchoList()->capacity != 0) return kChildAlreadySized;
+    ModuleDescriptor module;
+    memset(&module, 0, sizeof module);
+    module.name = "small bins";
+    module.config = kModuleStandardConfig;
+    module.config.maxEchoesPerBin = 3;
+    module.config.maxXEchoesPerBin = 50000;
+    Module_register(&module);
+    if (DBank_init() != 1) return 1;
+    if (DBank_echoList()->capacity != 3 || DBank_xEchoList()->capacity != 50000) return 2;
+    for (int id = 1; id <= 3; id++) {
+        EchoRecord r = polarEcho(id, 0.01f, 0);
+        if (DBank_updateEchoList(&r, 1) != kFileAppended) return 3;
+    }
+    EchoRecord extra = polarEcho(4, 0.01f, 0);
+    if (DBank_updateEchoList(&extra, 1) != kFileRefused) return 4;
+    XEchoRecord x = polarXEcho(0.01f, 0);
+    for (int i = 0; i < 5001; i++)
+        if (DBank_updateXEchoList(&x, 1) != kFileAppended) return 5;
+    Log_close();
+    const std::string log = TestEnv_readFile(std::string(getenv("TERUX_DIR")) + "/fout.txt");
+    if (log.find("DBank_updateEchoList ERROR. Maximum of 3 reached!\n") == std::string::npos) return 6;
+    return kChildCapacityOk;
+}
+
+TEST(DBankCapacity, BinsTakeTheModulesCapacities) {
+    const std::string dir = TestEnv_scratchDir();
+    setenv("TERUX_DIR", dir.c_str(), 1);
+    setenv("TRX_BANK_SHMKEY", "0", 1);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Log_close();
+        _exit(bankWithModuleCapacities());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kChildAlreadySized) GTEST_SKIP() << "bins sized by an earlier test";
+    EXPECT_EQ(WEXITSTATUS(status), kChildCapacityOk);
 }
 
 // ---- Import and conversion

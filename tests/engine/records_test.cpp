@@ -124,6 +124,12 @@ TEST(DBankConnect, KeyFromEnvironment) {
         {"2000 is hexadecimal",       "2000",        0x2000},
         {"no digits gives key 0",     "zz",          0},
         {"full 32 bits as int32",     "FFFFFFFF",    -1},
+        {"leading blanks are skipped", "  1000A0A0",  0x1000A0A0},
+        {"a plus sign",               "+0x1000A0A0", 0x1000A0A0},
+        {"a minus negates mod 2^32",  "-1",          -1},
+        {"blank, minus and 0x",       " -0x10",      -16},
+        {"reading stops at a non-digit", "1000A0A0 ", 0x1000A0A0},
+        {"more than 32 bits is no key", "123456789", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <poll.h>
 #include <string>
@@ -376,4 +378,47 @@ TEST(Shm, CreatorDetachZeroesButOtherHoldersKeepTheSegment) {
     EXPECT_EQ(waitChild(user), 0);
     EXPECT_EQ(Shm_attach(32, ShmReadWrite, key), nullptr);
     EXPECT_FALSE(pathExists(shmPath(key)));
+}
+
+// ---- Detaching after the exit release
+//
+// A program's handler registered before its first attach runs after the
+// layer's own release at exit. A detach from there must find nothing left
+// to release: the descriptor the segment had may by then stand for
+// something else. The check needs a process whose handlers are in that
+// order, so the test below runs this one in a fresh copy of the program.
+
+static int   s_lateHandle = -1;        // the segment's descriptor while it was held
+static void* s_lateUser   = nullptr;   // the segment's user address
+
+static void detachAfterTheExitRelease() {
+    const int other = open("/dev/null", O_RDONLY);
+    if (other < 0 || dup2(other, s_lateHandle) != s_lateHandle) _exit(2);
+    Shm_detach(s_lateUser);
+    _exit(fcntl(s_lateHandle, F_GETFD) == -1 ? 3 : 0);
+}
+
+TEST(ShmExitChild, DISABLED_DetachAfterTheExitRelease) {
+    const char* key = getenv("TERUX_TEST_SHM_KEY");
+    ASSERT_NE(key, nullptr);
+    atexit(detachAfterTheExitRelease);
+    s_lateUser = Shm_attach(64, ShmCreate | ShmReadWrite, atoi(key));
+    ASSERT_NE(s_lateUser, nullptr);
+    s_lateHandle = Shm_findMapping(s_lateUser)->handle;
+    exit(0);
+}
+
+TEST(Shm, DetachAfterTheExitReleaseClosesNothing) {
+    const int key = TestEnv_uniqueKey();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TERUX_TEST_SHM_KEY", std::to_string(key).c_str(), 1);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) dup2(quiet, 1);
+        execl("/proc/self/exe", "shm_test", "--gtest_filter=ShmExitChild.DISABLED_DetachAfterTheExitRelease",
+              "--gtest_also_run_disabled_tests", (char*)nullptr);
+        _exit(127);
+    }
+    EXPECT_EQ(waitChild(pid), 0) << "3: the late detach closed a descriptor it no longer owned";
+    EXPECT_FALSE(pathExists(shmPath(key))) << "the exit released the only hold";
 }

@@ -37,6 +37,18 @@ TEST(UtilRing, OldResultAsInputOfTheCallThatReusesItsSlot) {
     EXPECT_STREQ(Util_replace(y, "+", "--", 0), "a--b");
 }
 
+// A line that is still valid when Util_tokenAt starts must stay readable
+// for the whole walk, even when the walk's own results reach its slot (the
+// sanitizer reports a read of the freed line otherwise).
+TEST(UtilRing, TokenAtWalksALineWhoseSlotItsWalkWouldReuse) {
+    for (int fillers = 0; fillers < 10; fillers++) {
+        SCOPED_TRACE(fillers);
+        char* line = Util_concat("aa bb cc dd", nullptr);
+        for (int i = 0; i < fillers; i++) Util_tempBuffer(1);
+        EXPECT_STREQ(Util_tokenAt(4, line), "dd");
+    }
+}
+
 TEST(UtilRing, TempBufferHoldsLenPlusTen) {
     char* b = Util_tempBuffer(5);
     memset(b, 'x', 15);   // the sanitizer catches a short buffer

@@ -1,0 +1,449 @@
+// sample_default.cpp -- terux's sample module: echo, x-echo, inlay, trail
+// and pick hooks of the PPI, the sprite and inlay drawings, the two zones
+// drawn after every frame and the right-button ruler.
+//
+// Runtime_init binds the fixed-name hooks from g_defaultModule, then runs
+// Sample_init, which sets the draw, display and mouse hooks and the bank's
+// flash mode. The module's own state (the ruler and the disc outline) is in
+// s_sample.
+//
+// Sections: State, Descriptor, Init, Echo hooks, Drawing, Zones and ruler.
+
+#include "sample_default.h"
+
+#include "armode.h"
+#include "bmode.h"
+#include "dbank.h"
+#include "draw.h"
+#include "geo.h"
+#include "htrack.h"
+#include "incrust.h"
+#include "num.h"
+#include "ppimode.h"
+#include "radar.h"
+#include "runtime.h"
+#include "tga.h"
+
+#include <GL/gl.h>
+#include <cmath>
+#include <cstdio>
+
+// ---- State
+
+constexpr int kMaxFanSegments = 300;
+
+struct SampleState {
+    SampleRuler ruler;                          // the right-button ruler
+    int   fanSegments;                          // segments of the cached unit circle, 0: none yet
+    float fanCos[kMaxFanSegments + 1];          // cos of k 2pi/n, k = 0..n
+    float fanSin[kMaxFanSegments + 1];          // sin of k 2pi/n
+};
+
+static SampleState s_sample;
+
+// The module's echo colour.
+static const float kEchoColor[3] = {0.43f, 0.88f, 0.52f};
+// Inlays of the selected echo.
+static const float kSelectedColor[3] = {0.98f, 0.25f, 0.92f};
+
+// ---- Descriptor
+
+static const ModuleHook kInitHooks[] = {Sample_init, nullptr};
+static const ModuleHook kShutdownHooks[] = {Sample_shutdown, nullptr};
+
+const ModuleDescriptor g_defaultModule = {
+    "terux",
+    Sample_ppiEchoHook,
+    Sample_ppiXEchoHook,
+    Sample_ppiIncrustHook,
+    Sample_ppiHTrackHook,
+    Sample_ppiPickHook,
+    Sample_arEchoHook,
+    Sample_arEchoWindowHook,
+    Sample_arXEchoHook,
+    Sample_arXEchoWindowHook,
+    Sample_bEchoHook,
+    Sample_bXEchoHook,
+    Sample_bIncrustHook,
+    Sample_bHTrackHook,
+    Sample_bPickHook,
+    Sample_preDisplay,
+    kModuleStandardConfig,
+    kInitHooks,
+    kShutdownHooks,
+};
+
+// ---- Init
+
+void Sample_preDisplay() {}
+void Sample_shutdown() {}
+
+int Sample_loadTexture() {
+    const int result = Tga_load("plot2.tga", SAMPLE_TEXTURE);
+    if (result != kTgaLoaded) {
+        printf("Error! texture.tga not found!\n");
+        fflush(stdout);
+    }
+    return result;
+}
+
+// The PPI's feed and pick hooks come from the registered descriptor, which
+// is g_defaultModule in terux and a modified copy in programs built on it.
+void Sample_init() {
+    Sample_loadTexture();
+    Runtime_setPreDisplayHook(nullptr);
+    Runtime_setPostDisplayHook(Sample_drawZones);
+    Runtime_setMouseDownHook(Sample_mouseDown);
+    Runtime_setMouseMoveHook(nullptr);
+    Runtime_setMouseUpHook(nullptr);
+
+    const ModuleDescriptor* m = Module_current();
+    if (!m) m = &g_defaultModule;
+    PPIMode_setEchoHook(m->Sample_ppiEchoHook);
+    PPIMode_setXEchoHook(m->Sample_ppiXEchoHook);
+    PPIMode_setIncrustHook(m->Sample_ppiIncrustHook);
+    PPIMode_setHTrackHook(m->Sample_ppiHTrackHook);
+    PPIMode_setPickHook(m->Sample_ppiPickHook);
+    PPIMode_setEchoDrawHook(Sample_drawPpiSprite);
+    PPIMode_setXEchoDrawHook(Module_drawNoPpiEcho);   // terux draws no x-echo blobs
+    PPIMode_setIncrustDrawHook(Sample_drawPpiIncrust);
+    PPIMode_setHTrackDrawHook(HTrack_drawTrail);
+    ARMode_setEchoHook(m->Sample_arEchoHook);
+    ARMode_setEchoWindowHook(m->Sample_arEchoWindowHook);
+    ARMode_setXEchoHook(m->Sample_arXEchoHook);
+    ARMode_setXEchoWindowHook(m->Sample_arXEchoWindowHook);
+    BMode_setEchoHook(m->Sample_bEchoHook);
+    BMode_setXEchoHook(m->Sample_bXEchoHook);
+    BMode_setIncrustHook(m->Sample_bIncrustHook);
+    BMode_setHTrackHook(m->Sample_bHTrackHook);
+    BMode_setPickHook(m->Sample_bPickHook);
+    BMode_setEchoDrawHook(Sample_drawBSprite);
+    BMode_setXEchoDrawHook(Module_drawNoBEcho);      // nor in the B-scope
+    BMode_setIncrustDrawHook(Sample_drawBIncrust);
+    BMode_setHTrackDrawHook(HTrack_drawTrail);
+
+    DBank_setFlashMode();
+    DBank_setLooseMode();
+}
+
+// ---- Echo hooks
+
+// The largest screen distance from the window centre to the PPI circle.
+static float reachOfPpi() {
+    const double cx = g_radarView.centreX, cy = g_radarView.centreY;
+    return (float)(std::sqrt(cx * cx + cy * cy) + g_radarView.radius);
+}
+
+// Brightness falling linearly with range, from `nearValue` at 0 km to 1 at
+// D km, steeper the lower the contrast c: ((v - c) r - v + c D) / (D - 1).
+// A PPI that reaches no further than one unit has no falloff.
+static float rangeIntensity(float nearValue, float rangeKm, float d) {
+    const float c = g_runtime.contrast;
+    if (!(d > 1.0f)) return 1.0f;
+    return ((nearValue - c) * rangeKm - nearValue + c * d) / (d - 1.0f);
+}
+
+// The size in m^2 is length x width; the product of the two 16-bit fields
+// is taken in 32 bits, where it cannot overflow.
+int Sample_ppiEchoHook(float, EchoEntry* e) {
+    if (!e) return 0;
+    const uint32_t size = (uint32_t)e->length10 * (uint32_t)e->width10 / 100u;
+    const float intensity = rangeIntensity(1.0f, e->range, reachOfPpi());
+    const int result = PPIMode_addEcho(e->azimuth, e->range, (float)size, 1, intensity,
+                                       kEchoColor[0], kEchoColor[1], kEchoColor[2]);
+    e->consumed = 1;
+    return result;
+}
+
+// Terrain colours by height above the radar, metres.
+static void heightColor(int height, float out[3]) {
+    static const float kColors[4][3] = {
+        {0.3f, 0.7f, 0.98f}, {0.7f, 0.8f, 0.07f}, {1.0f, 0.5f, 0.1f}, {0.97f, 0.8f, 0.7f}};
+    const int k = height < 100 ? 0 : height < 500 ? 1 : height < 1000 ? 2 : 3;
+    for (int c = 0; c < 3; c++) out[c] = kColors[k][c];
+}
+
+// The size grows with range and takes a random share of 20 % to 100 %; the
+// x-echo's own intensity is not used.
+int Sample_ppiXEchoHook(float, XEchoEntry* x) {
+    if (!x) return 0;
+    const float d = reachOfPpi();
+    const float denom = d > 1.0f ? d - 1.0f : 1.0f;
+    const float s = (x->range * 490.0f - 500.0f + d * 10.0f) / denom;
+    const float j = (float)(Num_rand() % 81 + 20) / 100.0f;
+    const float size = (j * s) * (j * s);
+    const float intensity = rangeIntensity(0.25f, x->range, d);
+    float color[3] = {kEchoColor[0], kEchoColor[1], kEchoColor[2]};
+    if (g_radarView.colorize)
+        heightColor(Num_toInt(std::tan((double)x->elevation) * x->range * 1000.0), color);
+    const int result = PPIMode_addXEcho(x->azimuth, x->range, size, -2, intensity, color[0],
+                                        color[1], color[2]);
+    x->consumed = 1;
+    return result;
+}
+
+// The life passed to inlays and trails is the current contrast.
+int Sample_ppiIncrustHook(float, EchoEntry* e) {
+    if (!e || e->name[0] == '\0') return 0;
+    return PPIMode_addIncrust(e->id, e->azimuth, e->range, g_runtime.contrast, e->name);
+}
+
+int Sample_ppiHTrackHook(float, EchoEntry* e) {
+    if (!e || e->id == 0) return 0;
+    return PPIMode_addHTrack(e->id, e->azimuth, e->range, g_runtime.contrast);
+}
+
+// A miss is selected as -1 by the pick itself.
+void Sample_ppiPickHook(EchoEntry* e) {
+    if (e) DBank_selectEcho(e->id);
+}
+
+// ---- B-scope hooks
+
+// The blob takes the echo's own intensity.
+int Sample_bEchoHook(float, EchoEntry* e) {
+    if (!e) return 0;
+    const uint32_t size = (uint32_t)e->length10 * (uint32_t)e->width10 / 100u;
+    const int result = BMode_addEcho(e->azimuth, e->range, (float)size, 1, e->intensity16 / 65535.0f,
+                                     kEchoColor[0], kEchoColor[1], kEchoColor[2]);
+    e->consumed = 1;
+    return result;
+}
+
+// Terrain colours of the B-scope by a height index: tan(elevation) times
+// the range in kilometres, so its steps are those of the PPI's metres
+// divided by a thousand, with thresholds of their own.
+static void heightIndexColor(int index, float out[3]) {
+    static const float kColors[4][3] = {
+        {0.3f, 0.7f, 0.98f}, {0.7f, 0.8f, 0.07f}, {1.0f, 0.5f, 0.1f}, {0.97f, 0.8f, 0.7f}};
+    const int k = index < 100 ? 0 : index < 200 ? 1 : index < 500 ? 2 : 3;
+    for (int c = 0; c < 3; c++) out[c] = kColors[k][c];
+}
+
+// The size grows with the x-echo's own intensity, 0 to 100 squared.
+int Sample_bXEchoHook(float, XEchoEntry* x) {
+    if (!x) return 0;
+    const float intensity = rangeIntensity(0.2f, x->range, reachOfPpi());
+    const float t = (float)x->intensity16 * 100.0f / 65535.0f;
+    float color[3] = {kEchoColor[0], kEchoColor[1], kEchoColor[2]};
+    if (g_radarView.colorize)
+        heightIndexColor(Num_toInt(std::tan((double)x->elevation) * x->range), color);
+    const int result = BMode_addXEcho(x->azimuth, x->range, t * t, -2, intensity, color[0], color[1],
+                                      color[2]);
+    x->consumed = 1;
+    return result;
+}
+
+int Sample_bIncrustHook(float, EchoEntry* e) {
+    if (!e || e->name[0] == '\0') return 0;
+    return BMode_addIncrust(e->id, e->azimuth, e->range, g_runtime.contrast, e->name);
+}
+
+int Sample_bHTrackHook(float, EchoEntry* e) {
+    if (!e || e->id == 0) return 0;
+    return BMode_addHTrack(e->id, e->azimuth, e->range, g_runtime.contrast);
+}
+
+void Sample_bPickHook(EchoEntry* e) { DBank_selectEcho(e ? e->id : -1); }
+
+// ---- A/R hooks
+//
+// Each echo becomes a spike: a run of samples stepping outwards in range
+// with a falling weight, the range steps jittered by the generator. Every
+// loop ends: each step multiplies the weight by less than 1 (a weight that
+// is not a number stops it at once). The sample of the step that takes the
+// weight to 0.01 or below is still filed.
+
+// A fresh draw in -1..1.
+static float jitter() { return (float)Num_rand() / (float)kNumRandMax * 2.0f - 1.0f; }
+
+void Sample_arEchoHook(float, ArHit* h) {
+    if (!h || !h->echo) return;
+    float w = h->weight, r = h->echo->range, d = w / 5.0f;
+    while (w > 0.01f) {
+        w = (w - d) * 0.95f;
+        d = d / 3.0f;
+        r = r + 0.1f + jitter() * 0.05f;
+        ARMode_addSample(r, 2.0f * w, 1.8f * w);
+    }
+}
+
+void Sample_arEchoWindowHook(float, ArHit* h) {
+    if (!h || !h->echo) return;
+    float w = h->weight, r = h->echo->range, d = w / 10.0f;
+    while (w > 0.01f) {
+        w = (jitter() * 0.02f + 0.96f) * (w - d);
+        d = d / 1.5f;
+        r = r + 0.08f + jitter() * 0.04f;
+        ARMode_addWindowSample(r, 5.0f * w, 1.8f * w);
+    }
+}
+
+void Sample_arXEchoHook(float, ArHit* h) {
+    if (!h || !h->xEcho) return;
+    ARMode_addSample(h->xEcho->range, h->weight, h->weight);
+}
+
+void Sample_arXEchoWindowHook(float, ArHit* h) {
+    if (!h || !h->xEcho) return;
+    float w = h->weight, r = h->xEcho->range, d = w / 3.0f;
+    while (w > 0.01f) {
+        w = (jitter() * 0.01f + 0.95f) * (w - d);
+        d = d / 5.0f;
+        r = r + jitter() * 0.1f;
+        ARMode_addWindowSample(r, 2.5f * w, w);
+    }
+}
+
+// ---- Drawing
+
+static float spriteHalf(uint16_t size) {
+    const float f = 0.001f / g_radarView.scale * (float)g_radarView.radius * g_radarView.zoom;
+    return std::fmax(g_radarView.minEchoSize, std::sqrt(f * (float)size));
+}
+
+static void texturedQuad(float x, float y, float half, float intensity) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, SAMPLE_TEXTURE);
+    glColor3f(intensity, intensity, intensity);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0); glVertex2f(x - half, y - half);
+    glTexCoord2f(1, 0); glVertex2f(x + half, y - half);
+    glTexCoord2f(1, 1); glVertex2f(x + half, y + half);
+    glTexCoord2f(0, 1); glVertex2f(x - half, y + half);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+}
+
+void Sample_drawPpiSprite(PpiEcho* blob, float x, float y) {
+    if (!blob) return;
+    texturedQuad(x, y, spriteHalf(blob->size), blob->intensity);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1.0f, 1.0f, 0.0f, 0.6f);
+    Sample_fillCircle(Num_toInt(x), Num_toInt(y), 50);
+    glDisable(GL_BLEND);
+}
+
+void Sample_drawBSprite(BEcho* blob, float x, float y) {
+    if (!blob) return;
+    texturedQuad(x, y, spriteHalf(blob->size), blob->intensity);
+}
+
+// The unit circle of n segments is kept: terux always draws one size.
+static void fanOutline(int n) {
+    if (s_sample.fanSegments == n) return;
+    for (int k = 0; k <= n; k++) {
+        const double phi = 2.0 * M_PI * k / n;
+        s_sample.fanCos[k] = (float)std::cos(phi);
+        s_sample.fanSin[k] = (float)std::sin(phi);
+    }
+    s_sample.fanSegments = n;
+}
+
+// n segments, (90 r + 1500) / 195 clamped to 4..300: 30 for r = 50. The
+// fan's last rim point closes the circle; the centre ends it.
+void Sample_fillCircle(int x, int y, int r) {
+    const int n = Num_clamp(Num_toInt(((double)r * 90.0 - 500.0 + 2000.0) / 195.0), 4, kMaxFanSegments);
+    fanOutline(n);
+    const float cx = (float)x, cy = (float)y, rf = (float)r;
+    glBegin(GL_TRIANGLE_FAN);
+    glVertex2f(cx, cy);
+    for (int k = 0; k <= n; k++) glVertex2f(cx + rf * s_sample.fanCos[k], cy + rf * s_sample.fanSin[k]);
+    glVertex2f(cx, cy);
+    glEnd();
+}
+
+// The inlay box of both scopes: magenta for the selected echo (never for
+// the selection -1), else the inlay's life as grey.
+static void inlayBox(const IncrustEntry* entry, float x, float y, float half) {
+    const int selected = DBank_selectedEcho();
+    if (selected != -1 && selected == entry->id)
+        glColor3f(kSelectedColor[0], kSelectedColor[1], kSelectedColor[2]);
+    else
+        glColor3f(entry->life, entry->life, entry->life);
+    glLineWidth(1);
+    glBegin(GL_LINE_STRIP);
+    glVertex2f(x - half, y - half);
+    glVertex2f(x + half, y - half);
+    glVertex2f(x + half, y + half);
+    glVertex2f(x - half, y + half);
+    glVertex2f(x - half, y - half);
+    glEnd();
+}
+
+static float inlayScale() { return (g_radarView.rangeRatio * 1.3f - 2.0f + 7.0f) / 9.0f; }
+
+void Sample_drawPpiIncrust(IncrustEntry* entry, float x, float y) {
+    if (!entry) return;
+    const float k = inlayScale();
+    inlayBox(entry, x, y, 10.0f * k);
+    Radar_drawText(x, y, 0.15f * k, entry->text);
+}
+
+void Sample_drawBIncrust(IncrustEntry* entry, float x, float y) {
+    if (!entry) return;
+    const float k = inlayScale();
+    inlayBox(entry, x, y, 8.0f * k);
+    Radar_drawText(x + 10.0f, y + 10.0f, 0.15f * k, entry->text);
+}
+
+// ---- Zones and ruler
+
+static void worldVertex(float east, float north) {
+    Position p;
+    Position_clear(&p);
+    Position_set(&p, east, north, 0.0f, PositionMetric);
+    float sx = 0, sy = 0;
+    Radar_worldToScreen(&p, &sx, &sy);
+    glVertex2f(sx, sy);
+}
+
+// Two translucent zones fixed on the ground, then the ruler's line.
+void Sample_drawZones() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glLineWidth(1);
+    glColor4f(1.0f, 0.5f, 0.5f, 0.5f);
+    glBegin(GL_TRIANGLES);
+    worldVertex(20000, 20000);
+    worldVertex(30000, 30000);
+    worldVertex(50000, -10000);
+    glEnd();
+    glColor4f(0.7f, 0.6f, 1.0f, 0.3f);
+    glBegin(GL_POLYGON);   // convex: one polygon needs no tessellation
+    worldVertex(-70000, 70000);
+    worldVertex(10000, 80000);
+    worldVertex(0, -20000);
+    worldVertex(-60000, -30000);
+    glEnd();
+    glDisable(GL_BLEND);
+    if (s_sample.ruler.state == 2) {
+        glColor3f(1.0f, 1.0f, 1.0f);
+        glLineWidth(1);
+        glBegin(GL_LINES);
+        glVertex2f(s_sample.ruler.x1, s_sample.ruler.y1);
+        glVertex2f(s_sample.ruler.x2, s_sample.ruler.y2);
+        glEnd();
+    }
+}
+
+// The points stay in screen units: they do not follow later view changes.
+void Sample_mouseDown(int x, int y, int button) {
+    if (button != 3) return;
+    float sx = 0, sy = 0;
+    Radar_windowToScreen(x, y, &sx, &sy);
+    SampleRuler& r = s_sample.ruler;
+    if (r.state == 1) {
+        r.x2 = sx;
+        r.y2 = sy;
+        r.state = 2;
+    } else {
+        r.x1 = sx;
+        r.y1 = sy;
+        r.state = 1;
+    }
+}
+
+const SampleRuler* Sample_ruler() { return &s_sample.ruler; }
+void Sample_resetRuler() { s_sample.ruler = SampleRuler{}; }
