@@ -15,8 +15,10 @@
 constexpr int   kRandomBatches = 2500;
 constexpr int   kRandomLifetime = 5;                         // s
 constexpr int   kRandomBatchPauseMs = 100;
-constexpr float kRandomStepKm = 0.01f;                       // outward per batch
-constexpr float kRandomStepRad = 0.0017453292519943296f;     // 0.1 degree per batch
+// The steps are doubles added to the float fields, so every batch rounds
+// once, as the scene has always moved its targets.
+constexpr double kRandomStepKm = 0.01;                       // outward per batch
+constexpr double kRandomStepRad = 0.0017453292519943296;     // 0.1 degree per batch
 
 struct ShmRandomFeedState {
     RandomTarget targets[kRandomTargetCount];   // generated at the start of a run
@@ -55,8 +57,8 @@ static void writeBatch(const ClientEnv& env, DBankHeader* bank, int n) {
         rec->width = t.width;
         DBank_setEchoName(rec, t.name);
         rec->coordKind = kCoordPolar;
-        t.rangeKm += kRandomStepKm;
-        t.azimuth += kRandomStepRad;
+        t.rangeKm = (float)(t.rangeKm + kRandomStepKm);
+        t.azimuth = (float)(t.azimuth + kRandomStepRad);
         fprintf(env.out, "%d Outputing %s...\n", n, t.name);
     }
 }

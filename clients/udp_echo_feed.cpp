@@ -12,7 +12,7 @@
 constexpr int   kEchoPasses = 2500;
 constexpr int   kEchoLifetime = 5;                          // s
 constexpr int   kEchoPassPauseMs = 100;
-constexpr float kEchoTurnRad = 0.04363323129985824f;        // 2.5 degrees per pass
+constexpr double kEchoTurnRad = 0.04363323129985824;        // 2.5 degrees per pass, added in double
 constexpr float kDeg = 3.14159265358979323846f / 180.0f;
 constexpr int   kEchoTargetCount = 3;
 
@@ -54,7 +54,7 @@ static void sendEcho(const ClientEnv& env, UdpEchoTarget& t, int n) {
     rec.lifetime = kEchoLifetime;
     DBank_setEchoName(&rec, t.name);
     fprintf(env.out, "%d Outputing %s...\n", n, t.name);
-    t.azimuth += kEchoTurnRad;
+    t.azimuth = (float)(t.azimuth + kEchoTurnRad);
     Udp_send(&s_udpEcho.echo, kEchoDatagramSize);
 }
 

@@ -378,8 +378,9 @@ static void setBaseColor(float level) {
 
 // One vertical line per cell. Where several cells fall on one screen x, a
 // dimmer cell is not drawn over a brighter one drawn before it.
-static void drawTrace(const ArSample* cells, const ArTrace& t, int count) {
-    if (!cells || count <= 0) return;
+void ARMode_drawTrace(const ArSample* cells, const ArTrace* trace, int count) {
+    if (!cells || !trace || count <= 0) return;
+    const ArTrace& t = *trace;
     glLineWidth(1.0f);
     glBegin(GL_LINES);
     bool drawn = false;
@@ -405,7 +406,9 @@ static void drawTrace(const ArSample* cells, const ArTrace& t, int count) {
 
 // Five intervals of the accepted range (at least 1 km each), each tick
 // labelled with its whole kilometres; the first label carries the unit.
-static void drawScale(const ArTrace& t) {
+void ARMode_drawScale(const ArTrace* trace) {
+    if (!trace) return;
+    const ArTrace& t = *trace;
     float step = (t.endRange - t.startRange) / (float)kScaleTicks;
     if (!(step >= 1.0f)) step = 1.0f;
     const float g = g_runtime.gridContrast;
@@ -425,7 +428,9 @@ static void drawScale(const ArTrace& t) {
     }
 }
 
-static void drawFrame(const ArTrace& t) {
+void ARMode_drawFrame(const ArTrace* trace) {
+    if (!trace) return;
+    const ArTrace& t = *trace;
     glLineWidth(3.0f);
     setBaseColor(g_runtime.gridContrast);
     glBegin(GL_LINES);
@@ -437,7 +442,7 @@ static void drawFrame(const ArTrace& t) {
 }
 
 // One-pixel vertical stripes: every byte of the 32 x 32 pattern is 0xAA.
-static void drawZoomBox() {
+void ARMode_drawZoomBox() {
     static GLubyte pattern[128];
     if (pattern[0] != 0xAA) memset(pattern, 0xAA, sizeof pattern);
     glLineWidth(1.0f);
@@ -458,13 +463,13 @@ static void drawBeamText() {
 }
 
 void ARMode_draw() {
-    drawTrace(s_ar.rangeCells, s_ar.full, s_ar.rangeCount);
-    drawScale(s_ar.full);
-    drawFrame(s_ar.full);
-    drawZoomBox();
-    drawTrace(s_ar.windowCells, s_ar.window, s_ar.windowCount);
-    drawScale(s_ar.window);
-    drawFrame(s_ar.window);
+    ARMode_drawTrace(s_ar.rangeCells, &s_ar.full, s_ar.rangeCount);
+    ARMode_drawScale(&s_ar.full);
+    ARMode_drawFrame(&s_ar.full);
+    ARMode_drawZoomBox();
+    ARMode_drawTrace(s_ar.windowCells, &s_ar.window, s_ar.windowCount);
+    ARMode_drawScale(&s_ar.window);
+    ARMode_drawFrame(&s_ar.window);
     drawBeamText();
 }
 

@@ -70,6 +70,13 @@ void  ARMode_update(float sweepAngle);
 void  ARMode_fillTraces();
 void  ARMode_decay();
 void  ARMode_draw();
+// The parts of the picture, each drawn by ARMode_draw: one trace's spikes
+// (cells 0..count-1), its range ticks with their labels, its baseline and
+// axis, and the striped zoom box over the full trace.
+void  ARMode_drawTrace(const ArSample* cells, const ArTrace* trace, int count);
+void  ARMode_drawScale(const ArTrace* trace);
+void  ARMode_drawFrame(const ArTrace* trace);
+void  ARMode_drawZoomBox();
 void  ARMode_clear();
 // Window pixels; in the zoom box's strip the middle button sizes the
 // window and the left button places it. 1 when the pointer was in the strip.

@@ -89,9 +89,12 @@ static void cmdRadarUpdateCoordinates(const CommandArgs& a) {
     Radar_updateCoordinates(&p);
 }
 
-// One decay knob for every swept layer; each module takes its own share.
+// One decay knob for every swept layer; each module takes its own share:
+// the rings and radial lines fade slower than the echoes.
 static void cmdRadarSetDecay(const CommandArgs& a) {
-    PPIMode_setDecay(a.f0 / 1000.0f);
+    PPIMode_setDecay((float)(a.f0 / 1000.0));
+    CGrid_setDecay((float)(a.f0 / 1500.0));
+    Radial_setDecay((float)(a.f0 / 1500.0));
     ARMode_setDecay(2.0f * a.f0);
     BMode_setDecay((float)(a.f0 / 1000.0));
 }

@@ -462,6 +462,16 @@ static void drawRangeLines(float x0, float x1, float y0, float b) {
     }
 }
 
+// Whole degrees of an azimuth line, in -180..180. The angle comes from
+// float radians and carries their rounding (the full circle ends at
+// +-180.0000084): within kGridEps of a whole degree it counts as that
+// degree, so the edges read -180 and 180, not 179 and 179.
+static int azimuthLabel(double alpha) {
+    if (alpha > 180.0 + kGridEps) alpha -= 360.0;
+    if (alpha < -180.0 - kGridEps) alpha += 360.0;
+    return Num_toInt(alpha + (alpha < 0.0 ? -kGridEps : kGridEps));
+}
+
 // Azimuth lines across the sweep's sector, left to right, with a label
 // every azimuthLabelStep degrees from the sector start.
 static void drawAzimuthLines(float x0, float y0, float y1, float b) {
@@ -486,11 +496,8 @@ static void drawAzimuthLines(float x0, float y0, float y1, float b) {
         setColorTimesBase(label ? b : 0.5f * b);
         drawLine(x, y0, x, y1);
         if (!label || b <= 0.25f) continue;
-        double shown = alpha;
-        if (shown > 180.0) shown -= 360.0;
-        if (shown < -180.0) shown += 360.0;
         char text[16];
-        snprintf(text, sizeof text, "%d", Num_toInt(shown));
+        snprintf(text, sizeof text, "%d", azimuthLabel(alpha));
         Radar_drawText(x - 8.0f * (float)strlen(text), y0 - 25, 0.2f, text);
     }
 }

@@ -27,13 +27,14 @@
 // ---- State
 
 struct MeasureState {
-    Measure ppi;        // the ruler of radar modes 1 and 2
-    int     pickedId;   // id a pick handed its pick hook, 0 none (valid during one pick)
+    Measure  ppi;           // the ruler of radar modes 1 and 2
+    int      pickedId;      // id a pick handed its pick hook, 0 none (valid during one pick)
+    PickHook chainedPick;   // the module's pick hook while a ruler pick runs, else null
 };
 
 static MeasureState s_measure;
 
-constexpr double kRadToDeg = 180.0 / 3.141592653589793;
+constexpr float kRadToDeg = (float)(180.0 / 3.141592653589793);
 constexpr int kReadoutSize = 128;   // bytes of a read-out line, zero included
 
 // ---- One ruler
@@ -139,7 +140,7 @@ static void projectOnScreen(const EchoEntry* e, float* x, float* y) {
 // another target: the echo is looked up again by its id. Returns false
 // when it is gone (nothing more is done this frame).
 static bool follow(EchoEntry** echo, int id, float* x, float* y) {
-    if (*echo && (*echo)->id != id) {
+    if (*echo && (*echo)->id == 0) {
         *echo = DBank_getEcho(id);
         if (!*echo) return false;
     }
@@ -167,7 +168,12 @@ void Measure_update(Measure* m) {
 
 // ---- Read-out
 
-static int roundDegrees(double rad) { return Num_roundToInt(rad * kRadToDeg); }
+// Degrees as a float32, like every angle the engine keeps: an azimuth
+// filed as 45.5 degrees reads back as 45.5 and rounds to 46, where the
+// exact double product of its float radians would give 45.4999984.
+static float toDegrees(float rad) { return (float)((double)rad * (double)kRadToDeg); }
+
+static int roundDegrees(float rad) { return Num_roundToInt(toDegrees(rad)); }
 
 static int formatOneEcho(const Measure* m, char* out, int size) {
     const EchoEntry* e = m->echo1;
@@ -205,7 +211,7 @@ static int formatCursor(const Measure* m, char* out, int size) {
     } else {
         return 0;
     }
-    const int deg = Num_toInt(bearing * kRadToDeg - g_runtime.rotationOffset);
+    const int deg = Num_toInt((double)toDegrees((float)bearing) - g_runtime.rotationOffset);
     if (distance > 10000.0) return snprintf(out, size, "%.1f km, %d deg", distance / 1000.0, deg);
     if (distance == 0.0) return 0;
     return snprintf(out, size, "%d m, %d deg", Num_toInt(distance), deg);
@@ -314,21 +320,19 @@ void Measure_project(float azimuth, float rangeKm, float* x, float* y) {
 // one pick the ruler puts its own hook in that slot, notes the id and
 // passes the entry on to the module's hook, which is put back afterwards.
 
-static PickHook s_chainedPick;   // the module's hook while a ruler pick runs
-
 static void notePick(EchoEntry* e) {
     s_measure.pickedId = e ? e->id : 0;
-    if (s_chainedPick) s_chainedPick(e);
+    if (s_measure.chainedPick) s_measure.chainedPick(e);
 }
 
 static int pickThrough(int (*pick)(int, int), PickHook (*getHook)(), void (*setHook)(PickHook),
                        int mx, int my, int* id) {
-    s_chainedPick = getHook();
+    s_measure.chainedPick = getHook();
     s_measure.pickedId = 0;
     setHook(notePick);
     const int hit = pick(mx, my);
-    setHook(s_chainedPick);
-    s_chainedPick = nullptr;
+    setHook(s_measure.chainedPick);
+    s_measure.chainedPick = nullptr;
     if (hit == 1 && id) *id = s_measure.pickedId;
     return hit;
 }

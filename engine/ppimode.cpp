@@ -450,6 +450,11 @@ static void expireCells(const ScanWindow& w) {
     }
 }
 
+void PPIMode_expireCells(float sweepAngle) {
+    if (!s_ppi.store || !std::isfinite(sweepAngle)) return;
+    expireCells(scanWindow(sweepAngle));
+}
+
 void PPIMode_update(float sweepAngle) {
     if (!s_ppi.active || !s_ppi.store || !std::isfinite(sweepAngle)) return;
     const ScanWindow w = scanWindow(sweepAngle);
@@ -673,25 +678,30 @@ int PPIMode_pick(int x, int y) {
 // ---- View changes
 
 // The plane projection in every coordinate type.
-void PPIMode_rebuild() {
-    if (s_ppi.store) {
-        const float km = kmToScreen();
-        for (PpiCell& cell : s_ppi.cells) {
-            for (int i = 0; i < cell.count; i++) {
-                PpiEcho& blob = cell.blobs[i];
-                const float r = blob.range * km;
-                storePosition(&blob, (float)std::sin(blob.azimuth) * r, r * (float)std::cos(blob.azimuth));
-            }
+void PPIMode_project() {
+    if (!s_ppi.store) return;
+    const float km = kmToScreen();
+    for (PpiCell& cell : s_ppi.cells) {
+        for (int i = 0; i < cell.count; i++) {
+            PpiEcho& blob = cell.blobs[i];
+            const float r = blob.range * km;
+            storePosition(&blob, (float)std::sin(blob.azimuth) * r, r * (float)std::cos(blob.azimuth));
         }
     }
+}
+
+void PPIMode_rebuild() {
+    PPIMode_project();
     Incrust_project(&s_ppi.incrusts);
     HTrack_project(&s_ppi.htracks);
 }
 
-// After a change of the centre offset. The whole recompute is left out
+// After a change of the centre offset. The PPI ruler measures from the
+// radar, which sits at the new centre. The whole recompute is left out
 // while the centre is being dragged; the drag's end runs it.
 void PPIMode_recompute() {
     Wiper_updateLength();
+    Measure_setOrigin(Measure_ppiRuler(), Num_toInt(g_radarView.centreX), Num_toInt(g_radarView.centreY));
     if (!Wiper_isDragging()) Runtime_recomputeAll();
     CRing_build();
     ARing_build();

@@ -77,12 +77,16 @@ int   PPIMode_addHTrack(int id, float azimuth, float rangeKm, float life);
 int   PPIMode_cellIndex(float azimuth);
 
 // ---- Per frame and per turn (the runtime calls these)
-void PPIMode_update(float sweepAngle);
+void PPIMode_update(float sweepAngle);   // expiry, then the echo and x-echo scans
+// Frees the blobs of earlier turns in the cells the beam enters before the
+// next frame (runs within PPIMode_update; here for tools and tests).
+void PPIMode_expireCells(float sweepAngle);
 void PPIMode_newTurn();
 void PPIMode_decay();
 void PPIMode_drawEchoes();
 void PPIMode_drawOverlays();
-void PPIMode_rebuild();
+void PPIMode_rebuild();      // PPIMode_project, then the inlays and trails placed again
+void PPIMode_project();      // every blob placed again with the plane projection
 void PPIMode_recompute();
 void PPIMode_moveOrigin(float bearing, float distance);   // distance in metres
 void PPIMode_shiftBlobs(float bearing, float distance);   // distance in metres

@@ -132,8 +132,14 @@ void Runtime_setWindowSize(int w, int h) {
     else g_runtime.initState = 0;
 }
 
+// Every km-to-screen length is multiplied by the zoom and the inverse
+// transforms divide by it: only finite values above 0 are taken.
 void Runtime_setZoom(float zoom) {
-    if (std::isfinite(zoom) && zoom > 0.0f) g_radarView.zoom = zoom;
+    if (std::isfinite(zoom) && zoom > 0.0f) {
+        g_radarView.zoom = zoom;
+        return;
+    }
+    Log_printf("Runtime_setZoom: zoom %g refused, keeping %g\n", (double)zoom, (double)g_radarView.zoom);
 }
 
 void Runtime_setPreDisplayHook(DisplayHook h) { g_runtime.preDisplayHook = h; }
@@ -258,12 +264,19 @@ void Runtime_update() {
     Udp_dispatch();
 }
 
+// A figure of the information line: saturated, and 0 when it is not a
+// finite number (a turn measured over no time gives an infinite rpm).
+static int infoFigure(double v, bool round) {
+    if (!std::isfinite(v)) return 0;
+    return round ? Num_roundToInt(v) : Num_toInt(v);
+}
+
 static void drawInfoLine() {
     const double want = g_runtime.wantedPeriod > 0 ? 1.0 / g_runtime.wantedPeriod : 0.0;
     const double get = g_runtime.effectivePeriod > 0 ? 1.0 / g_runtime.effectivePeriod : 0.0;
     snprintf(s_text.info, sizeof s_text.info, "%s : want(%d)hz | get(%d)hz | cycles(%d) | rpm(%d)",
-             Util_formatTime(g_runtime.simTime), Num_toInt(want), Num_toInt(get), g_runtime.cycles,
-             Num_roundToInt(Wiper_rpm()));
+             Util_formatTime(g_runtime.simTime), infoFigure(want, false), infoFigure(get, false),
+             g_runtime.cycles, infoFigure(Wiper_rpm(), true));
     glLineWidth(1);
     Radar_drawText((float)-g_radarView.viewWidth, (float)-g_radarView.viewHeight, 0.2f, s_text.info);
 }

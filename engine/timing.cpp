@@ -11,6 +11,7 @@
 
 #include "dbank.h"
 #include "log.h"
+#include "num.h"
 #include "plat.h"
 #include "wiper.h"
 
@@ -104,7 +105,8 @@ static void paceRealTime() {
     if (g_runtime.sleepBudget > wanted) {
         double sleep = g_runtime.sleepBudget;
         if (sleep > kMaxSleepPeriods * wanted) sleep = kMaxSleepPeriods * wanted;
-        g_platClock.sleepMs((int)(sleep * 1000.0));
+        // Saturated: at a very low frequency two periods exceed an int of ms.
+        g_platClock.sleepMs(Num_toInt(sleep * 1000.0));
         g_runtime.simTime += sleep;
         g_runtime.sleepBudget = 0;
     }

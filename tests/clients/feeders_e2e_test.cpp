@@ -26,9 +26,12 @@ struct FeedRun {
     DBankHeader* bank = nullptr;
     unsigned long window = 0;
 
+    ~FeedRun() { XHelp_useDisplay(nullptr); }
     void start() {
         engine.size = 400;
+        engine.ownDisplay = true;
         ASSERT_TRUE(engine.start()) << TestEnv_readFile(engine.dir + "/console.txt");
+        ASSERT_TRUE(XHelp_useDisplay(engine.server.name.c_str()));
         for (int i = 0; i < 300 && !window; i++, napMs(20)) window = XHelp_findWindow(engine.pid).id;
         ASSERT_NE(window, 0u);
         setenv("TRX_BANK_SHMKEY", TestEnv_hexKey(engine.bankKey).c_str(), 1);

@@ -5,6 +5,7 @@
 // (a spike and the stippled zoom box) read back from a real window.
 #include "armode.h"
 
+#include "commands.h"
 #include "dbank.h"
 #include "gl_fixture.h"
 #include "log.h"
@@ -358,6 +359,87 @@ TEST_F(ARModeTest, RangeFollowsTheView) {
     EXPECT_NEAR(ARMode_windowTrace()->endRange, 150.0f, 1e-3);
 }
 
+// ---- Through the dispatcher and the runtime
+
+static const DispatchRow* commandRow(const char* name) {
+    int n = 0;
+    const DispatchRow* rows = Commands_rows(&n);
+    for (int i = 0; i < n; i++)
+        if (strcmp(rows[i].name, name) == 0) return &rows[i];
+    return nullptr;
+}
+
+static void runCommand(const char* name, float f0, float f1 = 0.0f) {
+    const DispatchRow* row = commandRow(name);
+    ASSERT_NE(row, nullptr) << name;
+    row->run(CommandArgs{0, 0, f0, f1, 0.0f, ""});
+}
+
+// Each command gives the A/R display its own share: Radar_setDecay doubles
+// its value, Wiper_setAperture hands over its second argument.
+TEST_F(ARModeTest, CommandsReachTheARMode) {
+    runCommand("Radar_setDecay", 20.0f);
+    EXPECT_NEAR(ARMode_getDecay(), 37.2034f, 1e-3) << "the A/R setting 40";
+    EXPECT_NEAR(ARMode_decayFactor(), 0.9336f, 1e-4);
+    runCommand("Wiper_setAperture", -0.2f, 0.7f);
+    EXPECT_FLOAT_EQ(ARMode_aperture(), 0.7f);
+    runCommand("ARMode_setPower", 0.8f);
+    EXPECT_FLOAT_EQ(ARMode_power(), 0.8f);
+    runCommand("ARMode_setPower", 4.0f);
+    EXPECT_FLOAT_EQ(ARMode_power(), 1.0f);
+    runCommand("ARMode_setWinSize", 10.0f);
+    EXPECT_NEAR(ARMode_windowWidth(), 30.0f, 1e-4);
+    runCommand("ARMode_setWinPos", 1.0f);
+    EXPECT_NEAR(ARMode_windowTrace()->startRange, 270.0f, 1e-3);
+    EXPECT_NEAR(ARMode_windowTrace()->endRange, 300.0f, 1e-3);
+}
+
+// A frame in mode 3 first fades the traces (only while decay is on), then
+// offers the entries and counts the frame.
+TEST_F(ARModeTest, RuntimeFrameInModeThree) {
+    ASSERT_NE(fileEcho(5, 0.0f, 100.0f), nullptr);
+    ARMode_setEchoHook(recordE);
+    for (int decayOn : {1, 0}) {
+        SCOPED_TRACE(decayOn);
+        g_runtime.radarMode = 3;
+        g_runtime.decayOn = decayOn;
+        nextFrame();
+        ARMode_addSample(50.0f, 1.0f, 1.0f);
+        const ArSample* c = ARMode_rangeCell((int)(kFineCells * 50.0 / 300.0));
+        ASSERT_EQ(c->amplitude, 1.0f);
+        s_calls.clear();
+        const int frame = ARMode_frame();
+        Runtime_update();
+        EXPECT_NEAR(c->amplitude, decayOn ? 0.9336f : 1.0f, 1e-4);
+        ASSERT_EQ(s_calls.size(), 1u) << "the echo was offered";
+        EXPECT_EQ(ARMode_frame(), frame + 1);
+    }
+    g_runtime.decayOn = 1;
+}
+
+// In mode 3 the left and middle buttons work the zoom window, on the press
+// and while dragged; once released, a move reaches nothing.
+TEST_F(ARModeTest, RuntimeMouseInModeThree) {
+    Runtime_setMouseDownHook(nullptr);
+    Runtime_setMouseMoveHook(nullptr);
+    Runtime_setMouseUpHook(nullptr);
+    const ArTrace* w = ARMode_windowTrace();
+    Runtime_mouseDown(750, 400, 1);
+    EXPECT_NEAR(w->startRange, 195.0f, 0.01) << "press";
+    Runtime_mouseMove(333, 400);
+    EXPECT_NEAR(w->startRange, 69.9f, 0.01) << "drag";
+    Runtime_mouseUp(333, 400, 1);
+    Runtime_mouseMove(750, 400);
+    EXPECT_NEAR(w->startRange, 69.9f, 0.01) << "no button held";
+    Runtime_mouseDown(100, 400, 2);
+    EXPECT_NEAR(ARMode_windowWidth(), 30.0f, 0.01) << "the middle button sizes it";
+    Runtime_mouseUp(100, 400, 2);
+    Runtime_mouseDown(750, 400, 3);
+    EXPECT_NEAR(ARMode_windowWidth(), 30.0f, 0.01) << "the right button does nothing";
+    Runtime_mouseUp(750, 400, 3);
+    EXPECT_EQ(g_runtime.mouseButton, 0);
+}
+
 // ---- The frame
 
 // X-echoes first, then echoes; each to its full hook, then its window
@@ -474,7 +556,6 @@ TEST_F(ARModeDrawTest, SpikeAtItsRangeAndTheStripedZoomBox) {
     ARMode_update(0.0f);
     ARMode_addSample(67.505f, 1.0f, 0.0f);
     Runtime_display();
-    dump("/tmp/armode_draw.ppm");
     const Rgb base{74, 150, 89};
     EXPECT_TRUE(Rgb_near(pixelAtView(-99, 165), base, 3)) << pixelAtView(-99, 165);
     EXPECT_TRUE(Rgb_near(pixelAtView(-99, 176), base, 3)) << "up to the full height";
@@ -507,4 +588,39 @@ TEST_F(ARModeDrawTest, ASpikeBeyondTheViewsRangeIsNotDrawn) {
     ARMode_addSample(190.845f, 1.0f, 0.0f);   // x 49, inside
     Runtime_display();
     EXPECT_FALSE(Rgb_near(pixelAtView(49, 170), Rgb{0, 0, 0}, 0));
+}
+
+// Five steps of the accepted range: the full trace (0..200 of 300 km) has
+// its ticks at 0, 40, ... 200 km below its baseline, the window trace
+// (120..180 km) every 12 km across its whole width.
+TEST_F(ARModeDrawTest, ScaleTicksAtTheirColumns) {
+    ARMode_update(0.0f);
+    Runtime_display();
+    const Rgb red{178, 0, 20};
+    for (float x : {-180.0f, -132.0f, -84.0f, -36.0f, 12.0f, 60.0f}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(Rgb_near(pixelAtView(x, 110), red, 3)) << pixelAtView(x, 110);
+    }
+    EXPECT_TRUE(Rgb_near(pixelAtView(108, 110), Rgb{0, 0, 0}, 0)) << "240 km lies beyond the range";
+    EXPECT_TRUE(Rgb_near(pixelAtView(-156, 110), Rgb{0, 0, 0}, 0)) << "between two ticks";
+    for (float x : {-180.0f, -108.0f, -36.0f, 36.0f, 108.0f, 180.0f}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(Rgb_near(pixelAtView(x, -120), red, 3)) << pixelAtView(x, -120);
+    }
+    EXPECT_TRUE(Rgb_near(pixelAtView(-144, -120), Rgb{0, 0, 0}, 0));
+}
+
+// A window far out and narrower than one float step there: every tick
+// falls on the same range, and the scale still ends after its six ticks.
+TEST_F(ARModeDrawTest, ScaleOfAFarNarrowWindowEnds) {
+    g_radarView.range = 2.0e8f;
+    g_radarView.scale = 2.0e8f;
+    ARMode_setRange();
+    ARMode_setWinSize(1.0e-8f);
+    ARMode_setWinPos(0.0f);
+    const ArTrace* w = ARMode_windowTrace();
+    ASSERT_LT(w->span, 1.0f);
+    ASSERT_EQ(w->startRange + 1.0f, w->startRange) << "1 km is below the float step at 1e8 km";
+    Runtime_display();
+    EXPECT_TRUE(Rgb_near(pixelAtView(-180, -120), Rgb{178, 0, 20}, 3)) << pixelAtView(-180, -120);
 }

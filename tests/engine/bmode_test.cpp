@@ -5,6 +5,7 @@
 // pick, rebuild and the origin move; then the picture in a real window.
 #include "bmode.h"
 
+#include "commands.h"
 #include "dbank.h"
 #include "gl_fixture.h"
 #include "grids.h"
@@ -15,6 +16,7 @@
 #include "num.h"
 #include "radar.h"
 #include "runtime.h"
+#include "sample_default.h"
 #include "test_env.h"
 #include "wiper.h"
 
@@ -533,6 +535,205 @@ TEST_F(BModeTest, InactiveResetsTheRuler) {
     EXPECT_EQ(m->state, kMeasureCursor);
     BMode_setActive(1);
     EXPECT_EQ(BMode_isActive(), 1);
+}
+
+// ---- The default module's B-scope hooks
+
+// The blob takes the echo's own intensity and its length x width in m^2.
+TEST_F(BModeTest, DefaultEchoHookFilesTheEcho) {
+    EchoEntry e;
+    memset(&e, 0, sizeof e);
+    e.id = 3;
+    e.azimuth = deg(30.5);
+    e.range = 150.0f;
+    e.length10 = 125;   // 12.5 m
+    e.width10 = 40;     // 4 m
+    e.intensity16 = 32768;
+    EXPECT_EQ(Sample_bEchoHook(deg(30), &e), kBAddStored);
+    EXPECT_EQ(e.consumed, 1);
+    ASSERT_EQ(BMode_cell(30)->count, 1);
+    const BEcho& b = BMode_cell(30)->blobs[0];
+    EXPECT_EQ(b.size, 50);
+    EXPECT_EQ(b.kind, 1);
+    EXPECT_NEAR(b.intensity, 32768.0f / 65535.0f, 1e-6);
+    EXPECT_FLOAT_EQ(b.r, 0.43f);
+    EXPECT_FLOAT_EQ(b.g, 0.88f);
+    EXPECT_FLOAT_EQ(b.b, 0.52f);
+    EXPECT_EQ(b.x, Num_toInt(BMode_azimuthToX(deg(30.5))));
+    EXPECT_EQ(b.y, 0);
+}
+
+// The height index is tan(elevation) x the range in km (not metres, as in
+// the PPI), with thresholds 100, 200 and 500.
+TEST_F(BModeTest, DefaultXEchoHookColoursByHeightIndex) {
+    struct Case { const char* name; int colorize; float range, elevation; float r, g, b; };
+    const Case cases[] = {
+        {"2 km at 0.05 rad: index 0", 1, 2.0f, 0.05f, 0.3f, 0.7f, 0.98f},
+        {"200 km at 0.5 rad: index 109", 1, 200.0f, 0.5f, 0.7f, 0.8f, 0.07f},
+        {"300 km at 1 rad: index 467", 1, 300.0f, 1.0f, 1.0f, 0.5f, 0.1f},
+        {"300 km at 1.2 rad: index 771", 1, 300.0f, 1.2f, 0.97f, 0.8f, 0.7f},
+        {"colorize off: the echo colour", 0, 300.0f, 1.2f, 0.43f, 0.88f, 0.52f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BMode_clear();
+        g_radarView.colorize = c.colorize;
+        XEchoEntry x;
+        memset(&x, 0, sizeof x);
+        x.azimuth = deg(12.5);
+        x.range = c.range;
+        x.elevation = c.elevation;
+        x.intensity16 = 65535;
+        EXPECT_EQ(Sample_bXEchoHook(deg(12), &x), kBAddStored);
+        EXPECT_EQ(x.consumed, 1);
+        const BEcho& b = BMode_cell(12)->blobs[0];
+        EXPECT_EQ(b.kind, -2);
+        EXPECT_FLOAT_EQ(b.r, c.r);
+        EXPECT_FLOAT_EQ(b.g, c.g);
+        EXPECT_FLOAT_EQ(b.b, c.b);
+        EXPECT_EQ(Sample_bXEchoHook(deg(12), &x), kBAddUpdated) << "the same spot again";
+    }
+    g_radarView.colorize = 0;
+}
+
+// Size: (intensity x 100) squared; brightness falls from 1 at D km towards
+// 0.2 at 0 km with contrast 1 (D = 1000, the PPI's reach in this view).
+TEST_F(BModeTest, DefaultXEchoHookSizeAndIntensity) {
+    struct Case { const char* name; float contrast; uint16_t intensity16; float range; int size; float intensity; };
+    const Case cases[] = {
+        {"full intensity, contrast 1", 1.0f, 65535, 300.0f, 10000, (-0.8f * 300.0f - 0.2f + 1000.0f) / 999.0f},
+        {"a tenth, contrast 1", 1.0f, 6554, 2.0f, 100, (-0.8f * 2.0f - 0.2f + 1000.0f) / 999.0f},
+        {"contrast 0: faint near the radar", 0.0f, 65535, 2.0f, 10000, (0.2f * 2.0f - 0.2f) / 999.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BMode_clear();
+        g_runtime.contrast = c.contrast;
+        XEchoEntry x;
+        memset(&x, 0, sizeof x);
+        x.azimuth = deg(40.5);
+        x.range = c.range;
+        x.intensity16 = c.intensity16;
+        ASSERT_EQ(Sample_bXEchoHook(0.0f, &x), kBAddStored);
+        const BEcho& b = BMode_cell(40)->blobs[0];
+        EXPECT_EQ(b.size, c.size);
+        EXPECT_NEAR(b.intensity, c.intensity, 1e-5);
+    }
+    g_runtime.contrast = 1.0f;
+}
+
+TEST_F(BModeTest, DefaultPickAndFeedHooks) {
+    EchoEntry e;
+    memset(&e, 0, sizeof e);
+    e.id = 8;
+    e.azimuth = deg(60);
+    e.range = 100.0f;
+    Sample_bPickHook(&e);
+    EXPECT_EQ(DBank_selectedEcho(), 8);
+    Sample_bPickHook(nullptr);
+    EXPECT_EQ(DBank_selectedEcho(), -1) << "a miss clears the selection";
+
+    g_runtime.contrast = 0.7f;
+    EXPECT_EQ(Sample_bIncrustHook(0.0f, &e), 0) << "an echo without a name has no inlay";
+    EXPECT_EQ(BMode_incrustList()->count, 0);
+    snprintf(e.name, sizeof e.name, "FERRY");
+    EXPECT_NE(Sample_bIncrustHook(0.0f, &e), 0);
+    ASSERT_EQ(BMode_incrustList()->count, 1);
+    EXPECT_STREQ(BMode_incrustList()->entries[0].text, "FERRY");
+    EXPECT_FLOAT_EQ(BMode_incrustList()->entries[0].life, 0.7f) << "the contrast is the life";
+
+    BMode_showHTrack(1);
+    EXPECT_NE(Sample_bHTrackHook(0.0f, &e), 0);
+    EXPECT_EQ(BMode_htrackList()->count, 1);
+    e.id = 0;
+    EXPECT_EQ(Sample_bHTrackHook(0.0f, &e), 0) << "no id, no trail";
+    g_runtime.contrast = 1.0f;
+}
+
+// ---- Through the dispatcher and the runtime
+
+static void runCommand(const char* name, CommandArgs args) {
+    int n = 0;
+    const DispatchRow* rows = Commands_rows(&n);
+    const DispatchRow* row = nullptr;
+    for (int i = 0; i < n; i++)
+        if (strcmp(rows[i].name, name) == 0) row = &rows[i];
+    ASSERT_NE(row, nullptr) << name;
+    row->run(args);
+}
+static CommandArgs intArg(int i0) { return CommandArgs{i0, 0, 0.0f, 0.0f, 0.0f, ""}; }
+static CommandArgs floatArgs(float f0, float f1 = 0.0f) { return CommandArgs{0, 0, f0, f1, 0.0f, ""}; }
+
+TEST_F(BModeTest, CommandsReachTheBScope) {
+    runCommand("Radar_setDecay", floatArgs(30.0f));
+    EXPECT_FLOAT_EQ(BMode_getDecay(), 0.03f);
+    EXPECT_FLOAT_EQ(BMode_incrustList()->decay, 0.01f);
+    runCommand("Runtime_showIncrust", intArg(0));
+    EXPECT_EQ(BMode_incrustList()->mode, 0);
+    runCommand("Runtime_showHTrack", intArg(1));
+    EXPECT_EQ(BMode_htrackList()->show, 1);
+    runCommand("Runtime_setHTrackDuration", intArg(45));
+    EXPECT_FLOAT_EQ(BMode_htrackList()->duration, 45.0f);
+    runCommand("Grid_setMode", intArg(0));
+    EXPECT_EQ(Grid_mode(), 0);
+    // A new sector moves the blobs at once.
+    ASSERT_EQ(addAt(deg(90), 150.0f), kBAddStored);
+    ASSERT_EQ(BMode_cell(90)->blobs[0].x, 475);
+    runCommand("Wiper_setAperture", floatArgs(0.0f, kPiF));
+    EXPECT_EQ(BMode_cell(90)->blobs[0].x, 0) << "east in the middle of 0..180";
+    runCommand("Wiper_setBeamOffset", floatArgs(kPiF / 2.0f));
+    EXPECT_EQ(BMode_cell(90)->blobs[0].x, -950) << "east at the start of 90..270";
+}
+
+// A frame in mode 4: the bin under the sweep goes through the module's
+// hook into a blob, then every blob fades, only while decay is on.
+TEST_F(BModeTest, RuntimeFrameInModeFour) {
+    BMode_setEchoHook(Sample_bEchoHook);
+    for (int decayOn : {1, 0}) {
+        SCOPED_TRACE(decayOn);
+        BMode_clear();
+        DBank_clearAll();
+        ASSERT_NE(fileEcho(21, deg(1.5), 100.0f), nullptr);
+        setSweep(deg(1));
+        g_runtime.radarMode = 4;
+        g_runtime.decayOn = decayOn;
+        Runtime_update();
+        ASSERT_EQ(BMode_cell(1)->count, 1);
+        EXPECT_NEAR(BMode_cell(1)->blobs[0].intensity, decayOn ? 0.99f : 1.0f, 1e-5);
+    }
+    g_runtime.decayOn = 1;
+    BMode_setActive(0);
+    Runtime_setRadarMode(4);
+    EXPECT_EQ(BMode_isActive(), 1) << "switching to mode 4 wakes the B-scope";
+}
+
+// In mode 4 the left button picks on the B-scope and the middle button
+// works the B-scope's ruler, not the PPI's.
+TEST_F(BModeTest, RuntimeMouseInModeFour) {
+    ASSERT_NE(fileEcho(42, 0.0f, 150.0f), nullptr);   // window pixel (500, 500)
+    Runtime_setMouseDownHook(nullptr);
+    Runtime_setMouseMoveHook(nullptr);
+    Runtime_setMouseUpHook(nullptr);
+    Runtime_mouseDown(505, 500, 1);
+    EXPECT_EQ(DBank_selectedEcho(), 42);
+    Runtime_mouseUp(505, 500, 1);
+    Runtime_mouseDown(700, 700, 1);
+    EXPECT_EQ(DBank_selectedEcho(), -1);
+    Runtime_mouseUp(700, 700, 1);
+
+    Measure_reset(Measure_ppiRuler());
+    Measure* m = BMode_measure();
+    Runtime_mouseDown(500, 500, 2);
+    EXPECT_EQ(m->active, 1);
+    EXPECT_EQ(m->state, kMeasureTwoEchoes) << "pressed on the echo";
+    EXPECT_EQ(m->id1, 42);
+    EXPECT_EQ(Measure_ppiRuler()->active, 0);
+    Runtime_mouseMove(700, 700);
+    EXPECT_FLOAT_EQ(m->x2, 400.0f);
+    EXPECT_FLOAT_EQ(m->y2, -400.0f);
+    Runtime_mouseUp(700, 700, 2);
+    EXPECT_EQ(m->active, 0) << "released on empty sea";
+    EXPECT_EQ(g_runtime.mouseButton, 0);
 }
 
 // ---- The picture

@@ -14,6 +14,7 @@
 #include "test_env.h"
 #include "wiper.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -314,6 +315,14 @@ TEST_F(CGridTest, GridCommandsReachBothGrids) {
     EXPECT_EQ(Grid_mode(), 2);
     CGrid_decay();
     EXPECT_FLOAT_EQ(CGrid_point(0, 1)->brightness, 0.05f);
+
+    // The one decay knob of every swept layer gives the rings f0 / 1500.
+    ASSERT_EQ(send_Radar_setDecay(30.0f), 1);
+    RControl_process();
+    g_runtime.gridContrast = 1.0f;
+    CGrid_sweep(0.0f);
+    CGrid_decay();
+    EXPECT_FLOAT_EQ(CGrid_point(0, 1)->brightness, 0.98f);
 }
 // ---- Drawing
 
@@ -336,6 +345,41 @@ protected:
     }
     int litNear(int x, int y, int r) { return litPixels(x - r, y - r, x + r, y + r); }
 };
+
+// Lit pixels of a window rectangle (x right, y down), read in one go.
+static std::vector<bool> litMask(int windowHeight, int x0, int y0, int x1, int y1) {
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    std::vector<unsigned char> buf((size_t)w * h * 4);
+    glReadPixels(x0, windowHeight - 1 - y1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
+    std::vector<bool> mask((size_t)w * h);
+    for (size_t i = 0; i < mask.size(); i++) mask[i] = buf[4 * i] || buf[4 * i + 1] || buf[4 * i + 2];
+    return mask;
+}
+
+// Pixels where the picture `full` is not exactly the picture `bare` (the
+// same drawing with its texts switched off) with the texts `alone` on top.
+static int textMismatches(const std::vector<bool>& full, const std::vector<bool>& bare,
+                          const std::vector<bool>& alone) {
+    int n = 0;
+    for (size_t i = 0; i < full.size(); i++) n += full[i] != (bare[i] || alone[i]) ? 1 : 0;
+    return n;
+}
+
+static int countLit(const std::vector<bool>& mask) {
+    int n = 0;
+    for (bool b : mask) n += b ? 1 : 0;
+    return n;
+}
+
+struct PlacedText {
+    float x, y;
+    const char* text;
+};
+
+static void drawTexts(const std::vector<PlacedText>& texts) {
+    glColor3f(0.29f, 0.59f, 0.35f);
+    for (const PlacedText& t : texts) Radar_drawText(t.x, t.y, 0.2f, t.text);
+}
 
 static int windowX(float vx) { return (int)((vx + 1000.0f) / 2.0f); }
 static int windowY(float vy) { return (int)((1000.0f - vy) / 2.0f); }
@@ -397,6 +441,30 @@ TEST_F(CGridDrawTest, LabelsSkipRingsWhenThereAreMany) {
         else EXPECT_EQ(n, 0) << "ring " << i << " is not labelled";
     }
     EXPECT_EQ(brightNear(windowX(160), windowY(0) - 5, 6, 200), 0) << "the east label is dark";
+}
+
+// The north labels of rings 1, 3 and 5 read back exactly: "25", "75" and
+// "125" (their distances, 25.02 km and so on), at 10/3 units a km.
+TEST_F(CGridDrawTest, RingLabelsReadTheirDistances) {
+    const int x0 = windowX(-20), y0 = windowY(470), x1 = windowX(120), y1 = windowY(40);
+    auto draw = [](int labels) {
+        CGrid_showLabels(labels);
+        CGrid_draw();
+    };
+    CGrid_setNbRings(13);
+    g_runtime.gridContrast = 3.0f;
+    CGrid_sweep(0.0f);
+    g_runtime.gridContrast = 1.0f;
+    draw(1);
+    const std::vector<bool> full = litMask(height, x0, y0, x1, y1);
+    beginFrame(1000, 1000);
+    draw(0);
+    const std::vector<bool> bare = litMask(height, x0, y0, x1, y1);
+    beginFrame(1000, 1000);
+    drawTexts({{0, 83, "25"}, {0, 250, "75"}, {0, 416, "125"}});
+    const std::vector<bool> alone = litMask(height, x0, y0, x1, y1);
+    ASSERT_GT(countLit(alone), 60);
+    EXPECT_EQ(textMismatches(full, bare, alone), 0);
 }
 
 TEST_F(CGridDrawTest, LabelsFollowTheirSwitch) {
@@ -495,6 +563,47 @@ TEST_F(GridDrawTest, AzimuthLinesAreBounded) {
         Grid_draw();
         // View y = -855 lies between the first two range lines.
         EXPECT_EQ(litPixels(0, windowY(-855), 999, windowY(-855)), c.litInRow);
+    }
+}
+
+// The labels of the default grid read back exactly. With steps 30/60 the
+// label lines are 0, 60, ... km, each labelled 8 units right of the left
+// edge and 5 above its line; every fourth azimuth line is labelled 25
+// units below the grid, ending 8 units per character left of its line.
+// The full circle's edges lie at -+180.0000084 degrees and read -180 and
+// 180.
+TEST_F(GridDrawTest, LabelsReadTheirDistancesAndAzimuths) {
+    struct Region { int x0, y0, x1, y1; };
+    const Region regions[] = {
+        {0, windowY(-900), 160, height - 1},               // "0 km", "-180", "-160", "-140"
+        {0, windowY(-520), 80, windowY(-580)},              // "60 km"
+        {windowX(880), windowY(-930), width - 1, height - 1},   // "180"
+    };
+    // The sector's ends in degrees, from the float limits +-3.1415927.
+    const double a0 = -(double)kPiF * 180.0 / M_PI, a1 = -a0;
+    const double spacing = 1.9 * 1000.0 / ((a1 - a0) / 5.0);   // between azimuth lines
+    auto azimuthX = [&](int k, int chars) { return (float)(-950.0 + k * spacing) - 8.0f * (float)chars; };
+    const std::vector<PlacedText> texts = {
+        {-942, -945, "0 km"},  {-942, -565, "60 km"},
+        {azimuthX(0, 4), -975, "-180"}, {azimuthX(4, 4), -975, "-160"}, {azimuthX(8, 4), -975, "-140"},
+        {azimuthX(72, 3), -975, "180"},
+    };
+    std::vector<std::vector<bool>> full, bare;
+    Grid_draw();
+    for (const Region& r : regions) full.push_back(litMask(height, r.x0, r.y0, r.x1, r.y1));
+    beginFrame(1000, 1000);
+    Radar_displayUnits(0);
+    Grid_draw();
+    Radar_displayUnits(1);
+    for (const Region& r : regions) bare.push_back(litMask(height, r.x0, r.y0, r.x1, r.y1));
+    beginFrame(1000, 1000);
+    drawTexts(texts);
+    for (size_t i = 0; i < sizeof regions / sizeof regions[0]; i++) {
+        SCOPED_TRACE(i);
+        const Region& r = regions[i];
+        const std::vector<bool> alone = litMask(height, r.x0, r.y0, r.x1, r.y1);
+        ASSERT_GT(countLit(alone), 20);
+        EXPECT_EQ(textMismatches(full[i], bare[i], alone), 0);
     }
 }
 

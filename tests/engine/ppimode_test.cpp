@@ -4,16 +4,21 @@
 // and the three built-in echo drawings read back from a real window.
 #include "ppimode.h"
 
+#include "client_helpers.h"
 #include "commands.h"
 #include "dbank.h"
 #include "gl_fixture.h"
 #include "htrack.h"
 #include "incrust.h"
 #include "log.h"
+#include "measure.h"
 #include "module.h"
 #include "num.h"
+#include "plat.h"
 #include "radar.h"
+#include "rings.h"
 #include "runtime.h"
+#include "sample_default.h"
 #include "shm.h"
 #include "test_env.h"
 #include "tga.h"
@@ -21,7 +26,9 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -49,10 +56,14 @@ static void setView(int half) {
     Position_clear(&g_radarView.origin);
 }
 
-// A full-circle sweep standing at `angle` and turning `stepDeg` per frame.
-static void setSweep(float angle, double stepDeg, int sense = 1) {
+// A cyclic sweep standing at `angle` (from the beam offset) and turning
+// `stepDeg` per frame; the full circle unless a sector half-width is given.
+static void setSweep(float angle, double stepDeg, int sense = 1, double offsetDeg = 0,
+                     double sectorDeg = 0) {
     Wiper_configure(0.0f, 0.0f, 1);
-    Wiper_setAperture(-3.1415927f, 3.1415927f);
+    if (sectorDeg > 0) Wiper_setAperture(-deg(sectorDeg), deg(sectorDeg));
+    else Wiper_setAperture(-3.1415927f, 3.1415927f);
+    Wiper_setBeamOffset(deg(offsetDeg));
     Wiper_setrSign(sense);
     Wiper_setPosition(angle);
     g_runtime.wantedPeriod = 1.0 / 30.0;
@@ -127,6 +138,18 @@ static int addBlobHook(float, EchoEntry* e) {
 static std::vector<EchoEntry*> s_picked;
 static void recordPick(EchoEntry* e) { s_picked.push_back(e); }
 
+// Runs the dispatcher's row of a command name with the given fields.
+static bool runCommand(const char* name, const CommandArgs& args) {
+    int n = 0;
+    const DispatchRow* rows = Commands_rows(&n);
+    for (int i = 0; i < n; i++) {
+        if (strcmp(rows[i].name, name) != 0) continue;
+        rows[i].run(args);
+        return true;
+    }
+    return false;
+}
+
 // One engine frame of the PPI with sweep, as the runtime runs it.
 static void runFrame(bool decay) {
     if (decay) PPIMode_decay();
@@ -172,6 +195,33 @@ protected:
     }
     std::string log() { return TestEnv_readFile(dir + "/fout.txt"); }
 };
+
+// ---- Set-up
+
+// Every init puts the settings back, whatever ran before; the cells stay.
+TEST_F(PpiTest, InitRestoresTheDefaults) {
+    PPIMode_newTurn();
+    PPIMode_setDecay(0.3f);
+    PPIMode_setActive(0);
+    PPIMode_showIncrust(2);
+    PPIMode_showHTrack(1);
+    PPIMode_setHTrackDuration(5);
+    ASSERT_EQ(PPIMode_addIncrust(3, deg(10), 20, 1, "A"), kIncrustAppended);
+    ASSERT_EQ(PPIMode_addHTrack(3, deg(10), 20, 1), kHTrackNew);
+    ASSERT_EQ(PPIMode_init(), 1);
+    EXPECT_EQ(PPIMode_turnCount(), 0);
+    EXPECT_FLOAT_EQ(PPIMode_getDecay(), 0.01f);
+    EXPECT_FLOAT_EQ(PPIMode_incrustList()->decay, 0.005f);
+    EXPECT_FLOAT_EQ(PPIMode_htrackList()->decay, 0.005f);
+    EXPECT_EQ(PPIMode_isActive(), 1);
+    EXPECT_EQ(PPIMode_incrustList()->mode, 1);
+    EXPECT_EQ(PPIMode_incrustList()->count, 0);
+    EXPECT_EQ(PPIMode_htrackList()->show, 0);
+    EXPECT_EQ(PPIMode_htrackList()->count, 0);
+    EXPECT_FLOAT_EQ(PPIMode_htrackList()->duration, 30.0f);
+    EXPECT_EQ(PPIMode_cellCapacity(), 1024);
+    EXPECT_EQ(PPIMode_addHTrack(3, deg(10), 20, 1), kHTrackRefused) << "trails start hidden";
+}
 
 // ---- Cells and adding
 
@@ -279,25 +329,31 @@ struct SweepCase {
     double stepDeg;     // per frame
     double unevenDeg;   // every other frame takes this step instead (0: even)
     int sense;
+    double offsetDeg;   // beam offset: the turn point lies opposite it
+    double sectorDeg;   // half-width of the sector, 0 the full circle
 };
 static const SweepCase kSweeps[] = {
-    {"10 rpm",                       1.2,  0,   1},
-    {"60 rpm crosses three bins",    12.0, 0,   1},
-    {"90 rpm",                       18.0, 0,   1},
-    {"slow and fast frames mixed",   3.0,  17.0, 1},
-    {"60 rpm backwards",             12.0, 0,   -1},
+    {"10 rpm",                            1.2,  0,    1,  0,    0},
+    {"60 rpm crosses three bins",         12.0, 0,    1,  0,    0},
+    {"90 rpm",                            18.0, 0,    1,  0,    0},
+    {"slow and fast frames mixed",        3.0,  17.0, 1,  0,    0},
+    {"60 rpm backwards",                  12.0, 0,    -1, 0,    0},
+    {"offset 100: the bins wrap mid-turn", 12.0, 0,   1,  100,  0},
+    {"offset -50 backwards, uneven",      5.0,  14.0, -1, -50,  0},
+    {"a 120-degree sector at 60 rpm",     12.0, 0,    1,  30,   60},
 };
 
 // Every entry the beam passes is offered once per turn, in the turn the
 // beam passes it: nothing is skipped between frames and nothing near the
-// turn point is offered to the neighbouring turn.
+// turn point is offered to the neighbouring turn. Outside a sector nothing
+// is offered.
 TEST_F(PpiTest, EveryEntryIsOfferedOncePerTurnAtAnySpeed) {
     for (const SweepCase& c : kSweeps) {
         SCOPED_TRACE(c.name);
         DBank_clearAll();
         for (int d = 0; d < 360; d++)
             ASSERT_NE(fileEcho(d + 1, (float)Num_wrapPi((d + 0.5) * kPi / 180.0), 50), nullptr);
-        setSweep(0.0f, c.stepDeg, c.sense);
+        setSweep(0.0f, c.stepDeg, c.sense, c.offsetDeg, c.sectorDeg);
         PPIMode_setEchoHook(recordEcho);
         s_offers.clear();
         const int turn0 = PPIMode_turnCount();
@@ -308,9 +364,18 @@ TEST_F(PpiTest, EveryEntryIsOfferedOncePerTurnAtAnySpeed) {
         }
         std::map<std::pair<int, int>, int> perTurn;
         for (const Offer& o : s_offers) perTurn[{o.turn, o.id}] += 1;
-        for (int turn = turn0 + 1; turn <= turn0 + 3; turn++)
-            for (int id = 1; id <= 360; id++)
-                ASSERT_EQ((perTurn[{turn, id}]), 1) << "turn " << turn << " id " << id;
+        const double step = std::max(c.stepDeg, c.unevenDeg);
+        for (int turn = turn0 + 1; turn <= turn0 + 3; turn++) {
+            for (int id = 1; id <= 360; id++) {
+                const double fromOffset = std::fabs(std::remainder(id - 0.5 - c.offsetDeg, 360.0));
+                const int offers = perTurn[{turn, id}];
+                if (c.sectorDeg == 0 || fromOffset < c.sectorDeg - 1) {
+                    ASSERT_EQ(offers, 1) << "turn " << turn << " id " << id;
+                } else if (fromOffset > c.sectorDeg + step + 1) {
+                    ASSERT_EQ(offers, 0) << "outside the sector: turn " << turn << " id " << id;
+                }
+            }
+        }
     }
 }
 
@@ -447,6 +512,25 @@ TEST_F(PpiTest, DecaySetterAndItsCommands) {
     EXPECT_FLOAT_EQ(PPIMode_getDecay(), 0.2f) << "NaN keeps the old value";
 }
 
+// The commands that switch both scopes' lists reach the PPI's.
+TEST_F(PpiTest, ListCommandsReachThePpiLists) {
+    struct Case { const char* name; const char* command; int i0; int mode; int show; float duration; };
+    const Case cases[] = {
+        {"inlays fading",       "Runtime_showIncrust",       2,  2, 0, 30.0f},
+        {"inlays off",          "Runtime_showIncrust",       0,  0, 0, 30.0f},
+        {"trails on",           "Runtime_showHTrack",        1,  0, 1, 30.0f},
+        {"trails of 12 s",      "Runtime_setHTrackDuration", 12, 0, 1, 12.0f},
+        {"trails off",          "Runtime_showHTrack",        0,  0, 0, 12.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(runCommand(c.command, CommandArgs{c.i0, 0, 0, 0, 0, ""}));
+        EXPECT_EQ(PPIMode_incrustList()->mode, c.mode);
+        EXPECT_EQ(PPIMode_htrackList()->show, c.show);
+        EXPECT_FLOAT_EQ(PPIMode_htrackList()->duration, c.duration);
+    }
+}
+
 // ---- Pick
 
 // (375, 250) is the window pixel of 150 km east in a view of 500.
@@ -493,12 +577,19 @@ TEST_F(PpiTest, OffsetCommandsMoveTheCentre) {
         for (int i = 0; i < n; i++)
             if (strcmp(rows[i].name, name) == 0) rows[i].run(CommandArgs{0, 0, f0, 0, 0, ""});
     };
+    PPIMode_addEcho(deg(90.5), 150.0f, 0, 1, 1, 1, 1, 1);
     run("PPIMode_setXOffset", 0.5f);
     EXPECT_FLOAT_EQ(g_radarView.centreX, 250.0f);
+    EXPECT_FLOAT_EQ(Measure_ppiRuler()->originX, 250.0f) << "the ruler measures from the new centre";
     run("PPIMode_setYOffset", -0.2f);
     EXPECT_FLOAT_EQ(g_radarView.centreY, -100.0f);
+    EXPECT_FLOAT_EQ(Measure_ppiRuler()->originY, -100.0f);
+    EXPECT_NEAR(firstBlob(90)->x, 250, 1) << "blobs stay relative to the centre";
     PPIMode_setOffset(0, 0);
     EXPECT_FLOAT_EQ(g_radarView.centreX, 0.0f);
+    EXPECT_FLOAT_EQ(Measure_ppiRuler()->originX, 0.0f);
+    PPIMode_setXOffset(NAN);
+    EXPECT_FLOAT_EQ(g_radarView.centreX, 0.0f) << "a non-finite offset is ignored";
 }
 
 struct MoveCase {
@@ -676,6 +767,112 @@ TEST_F(PpiDrawTest, XEchoPointsAndDrawHooks) {
     EXPECT_EQ(litPixels(0, 0, 199, 199), 0) << "the typed no-op draws nothing";
 }
 
+// The dots of a cloud: between C and 5 C of them, spread over P = echoMag x C
+// across and 0.6 P up about the blob, each P / 2 in size, C being the
+// echo's screen size or the smallest echo size, whichever is larger.
+TEST_F(PpiDrawTest, CloudDotsFollowTheEchoSize) {
+    struct Case { const char* name; float minEchoSize; float echoMag; float size; float scale; };
+    const Case cases[] = {
+        {"the smallest echo size decides", 30.0f, 1.2f, 0.0f,     300.0f},
+        // 256 m across with 3 km on the radius: 17 units
+        {"a large echo decides",           2.0f,  1.0f, 65535.0f, 3.0f},
+        {"magnified three times",          10.0f, 3.0f, 0.0f,     300.0f},
+    };
+    g_runtime.echoDrawMode = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PPIMode_clear();
+        g_radarView.minEchoSize = c.minEchoSize;
+        g_radarView.echoMag = c.echoMag;
+        g_radarView.scale = c.scale;
+        // 60 units east of the centre
+        ASSERT_EQ(PPIMode_addEcho(deg(90), 60.0f * c.scale / 200.0f, c.size, 1, 1, 1, 1, 1), kPpiAddAppended);
+        Num_srand(99);
+        draw();
+        const PpiEcho* b = firstBlob(90);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(b->cloud, nullptr);
+        const float cSize = std::fmax(Radar_sizeToScreen(b->size), c.minEchoSize);
+        const float p = c.echoMag * cSize, q = 0.6f * p;
+        const int n = b->cloudLength / 4;
+        EXPECT_GE(n, (int)cSize - 1);
+        EXPECT_LE(n, (int)(5 * cSize) + 1);
+        int minDx = 1 << 20, maxDx = -(1 << 20), maxDy = 0;
+        for (int i = 0; i < n; i++) {
+            const EchoSplashDot& d = b->cloud[i];
+            minDx = std::min<int>(minDx, d.dx);
+            maxDx = std::max<int>(maxDx, d.dx);
+            maxDy = std::max<int>(maxDy, std::abs(d.dy));
+            ASSERT_LE(std::abs(d.dx), p / 2 + 1) << i;
+            ASSERT_LE(std::abs(d.dy), q / 2 + 1) << i;
+            ASSERT_GE(d.shade, 0);
+            ASSERT_LE(d.shade, 128);
+            ASSERT_NEAR(d.size, p / 2, 1.0) << i;
+        }
+        EXPECT_GT(maxDx - minDx, p / 2) << "the dots spread across";
+        EXPECT_GT(litAround(60, 0, p / 2 + p / 2), 0);
+    }
+}
+
+// Which blobs reach the drawing, and where: the centre is added, echoes go
+// to the echo draw hook and x-echoes to the x-echo one; in mode 2 the
+// active bearing ring is the edge, in the other modes the view.
+struct DrawnBlob {
+    int hook;   // 1 echo draw hook, 2 x-echo draw hook
+    float x, y;
+};
+static std::vector<DrawnBlob> s_drawnBlobs;
+static void recordEchoDraw(PpiEcho*, float x, float y) { s_drawnBlobs.push_back({1, x, y}); }
+static void recordXEchoDraw(PpiEcho*, float x, float y) { s_drawnBlobs.push_back({2, x, y}); }
+
+TEST_F(PpiDrawTest, DrawHooksGetTheVisibleBlobsAboutTheCentre) {
+    struct Case {
+        const char* name;
+        int radarMode;
+        int ring;          // the centred bearing ring (radius 475 here)
+        float centreX;
+        double blobDeg, blobKm;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"inside the view",                          1, 0, 0,   45, 250, true},
+        {"centre moved: beyond the view's edge",     1, 0, 300, 90, 150, false},
+        {"the ring is no edge in mode 1",            1, 1, 0,   45, 290, true},
+        {"outside the centred ring in mode 2",       2, 1, 0,   45, 290, false},
+        {"inside the centred ring in mode 2",        2, 1, 0,   45, 250, true},
+        {"mode 2 without a ring has no edge",        2, 0, 300, 90, 150, true},
+    };
+    setView(500);
+    PPIMode_setEchoDrawHook(recordEchoDraw);
+    PPIMode_setXEchoDrawHook(recordXEchoDraw);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PPIMode_clear();
+        g_runtime.radarMode = c.radarMode;
+        g_radarView.centreX = c.centreX;
+        CRing_set(c.ring);
+        ARing_set(0);
+        const float az = deg(c.blobDeg);
+        ASSERT_EQ(PPIMode_addEcho(az, (float)c.blobKm, 0, 1, 1, 1, 1, 1), kPpiAddAppended);
+        ASSERT_EQ(PPIMode_addXEcho(az, (float)c.blobKm, 0, -2, 1, 1, 1, 1), kPpiAddAppended);
+        s_drawnBlobs.clear();
+        PPIMode_drawEchoes();
+        if (!c.drawn) {
+            EXPECT_TRUE(s_drawnBlobs.empty());
+            continue;
+        }
+        ASSERT_EQ(s_drawnBlobs.size(), 2u);
+        EXPECT_EQ(s_drawnBlobs[0].hook, 1);
+        EXPECT_EQ(s_drawnBlobs[1].hook, 2);
+        const double r = c.blobKm * 500.0 / 300.0;
+        for (const DrawnBlob& d : s_drawnBlobs) {
+            EXPECT_NEAR(d.x, c.centreX + r * std::sin(az), 1.0);
+            EXPECT_NEAR(d.y, r * std::cos(az), 1.0);
+        }
+    }
+    CRing_set(0);
+}
+
 // In radar mode 2 with the sweep: the blob is lit when the beam passes,
 // fades by the PPI decay, and is lit again when the beam comes back.
 TEST_F(PpiDrawTest, FadesAfterTheSweepAndIsLitAgainNextTurn) {
@@ -703,4 +900,121 @@ TEST_F(PpiDrawTest, FadesAfterTheSweepAndIsLitAgainNextTurn) {
     EXPECT_GE(level[firstLit + 31], 250) << "lit again one turn later";
     EXPECT_GE(level[firstLit + 62], 250) << "and again";
     EXPECT_EQ(liveBlobs(), 1) << "the old blob was freed ahead of the beam";
+}
+
+// ---- The whole engine with terux's module, in one process
+//
+// Runtime_init on a real window with the default module registered, an
+// echo committed to the bank as a feeder does, frames paced on a fake
+// clock: the echo is imported at a turn, drawn as the module's sprite where
+// its record places it with its inlay, and a left click on it selects it.
+
+static int64_t s_now;
+static int64_t fakeCounter() { return s_now; }
+static int64_t fakeFrequency() { return 1000000000LL; }
+static void fakeSleep(int ms) { s_now += (int64_t)ms * 1000000LL; }
+
+static bool isSpriteDisc(const Rgb& c) { return c.r > 100 && c.g > 100 && c.b < 70; }
+static bool isMagenta(const Rgb& c) { return c.r > 200 && c.g < 120 && c.b > 180; }
+
+class PpiEngineTest : public GlFixture {
+protected:
+    std::string dir;
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (IsSkipped()) return;
+        dir = TestEnv_scratchDir();
+        std::string root = __FILE__;
+        root = root.substr(0, root.rfind("/tests/"));
+        ASSERT_EQ(system(("mkdir -p '" + dir + "/Data/Echoes' && cp '" + root +
+                          "/Data/Echoes/plot2.tga' '" + dir + "/Data/Echoes/'").c_str()),
+                  0);
+        setenv("TERUX_DIR", dir.c_str(), 1);
+        setenv("TRX_CTRL_SHMKEY", TestEnv_hexKey(TestEnv_uniqueKey()).c_str(), 1);
+        setenv("TRX_BANK_SHMKEY", TestEnv_hexKey(TestEnv_uniqueKey()).c_str(), 1);
+        setenv("TERUX_PORT", std::to_string(TestEnv_uniquePort()).c_str(), 1);
+        setenv("TERUX_WINSIZE", "200", 1);
+        s_now = 1000000000LL;
+        g_platClock = PlatClock{fakeCounter, fakeFrequency, fakeSleep};
+        g_runtime.initState = -1;
+        Module_register(&g_defaultModule);
+        testing::internal::CaptureStdout();
+        Runtime_init();
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(console.find("Error!"), std::string::npos) << console;
+        Runtime_smoothLines(0);
+    }
+    void TearDown() override {
+        if (!IsSkipped()) Runtime_shutdown();
+        Module_register(nullptr);
+        Plat_useRealClock();
+        GlFixture::TearDown();
+    }
+    // One drawn pass of the front end's loop taking exactly one frame period.
+    void frame() {
+        Runtime_beginFrame();
+        Runtime_display();
+        Runtime_update();
+        s_now += 1000000000LL / 30;
+        Runtime_measureFrame();
+        Runtime_paceFrame();
+    }
+    // Window pixel of a screen point (a view of 200 in a window of 200).
+    static int px(float vx) { return (int)((vx + 200.0f) / 2.0f); }
+    static int py(float vy) { return (int)((200.0f - vy) / 2.0f); }
+    int countAround(float vx, float vy, float half, bool (*pred)(const Rgb&)) {
+        int n = 0;
+        for (int y = py(vy + half); y <= py(vy - half); y++)
+            for (int x = px(vx - half); x <= px(vx + half); x++)
+                if (x >= 0 && y >= 0 && x < width && y < height && pred(pixel(x, y))) n++;
+        return n;
+    }
+};
+
+TEST_F(PpiEngineTest, CommittedEchoIsShownWhereItsRecordPlacesItAndPicked) {
+    ASSERT_EQ(PPIMode_echoDrawHook(), Sample_drawPpiSprite) << "Sample_init ran";
+    ASSERT_EQ(g_runtime.radarMode, 2);
+    Runtime_setRotationSpeed(60);   // 12 degrees a frame: three echo bins
+    DBankHeader* bank = DBank_header();
+    ASSERT_NE(bank, nullptr);
+    // 150 km east: 100 units right of the centre with 300 km on the radius.
+    EchoRecord* rec = DBank_findOrAppendEcho(bank, 7);
+    ASSERT_NE(rec, nullptr);
+    DBank_setEchoPolar(rec, deg(90), 0.0f, 150000.0f);
+    DBank_setEchoName(rec, "TARGET");
+    rec->intensity = 1.0f;
+    rec->length = 12.5f;
+    rec->width = 4.0f;
+    rec->lifetime = 600;
+    DBank_commitEchoes(bank, 1);
+    float ex = 0, ey = 0;
+    PPIMode_polarToScreen(deg(90), 150.0f, &ex, &ey);
+    ASSERT_NEAR(ex, 100.0f, 1.0f);
+
+    // Flash mode takes the batch after a turn; then the beam reaches the echo.
+    int shown = 0;
+    for (int i = 0; i < 120 && !shown; i++) {
+        frame();
+        if (countAround(ex, ey, 45, isSpriteDisc) > 300) shown = i;
+    }
+    ASSERT_GT(shown, 0) << "the sprite's disc appeared";
+    Runtime_display();
+    EXPECT_EQ(countAround(-ex, ey, 45, isSpriteDisc), 0) << "nothing where no echo is";
+    EXPECT_EQ(countAround(ex, ey, 45, isMagenta), 0) << "not selected yet";
+
+    Runtime_mouseDown(px(ex), py(ey), 1);
+    Runtime_mouseUp(px(ex), py(ey), 1);
+    EXPECT_EQ(bank->selectedEchoId, 7) << "the bank header names the picked echo";
+    Runtime_display();
+    EXPECT_GT(countAround(ex, ey, 14, isMagenta), 8) << "its inlay box is magenta";
+    // The name runs right from the echo, beyond the box.
+    int nameX0 = px(ex + 16), nameX1 = px(ex + 60), nameY0 = py(ey + 20), nameY1 = py(ey - 2);
+    int name = 0;
+    for (int y = nameY0; y <= nameY1; y++)
+        for (int x = nameX0; x <= nameX1; x++) name += isMagenta(pixel(x, y)) ? 1 : 0;
+    EXPECT_GT(name, 10) << "the name in magenta";
+
+    Runtime_mouseDown(px(-ex), py(ey), 1);
+    Runtime_mouseUp(px(-ex), py(ey), 1);
+    EXPECT_EQ(bank->selectedEchoId, -1) << "a click on empty sea selects none";
 }

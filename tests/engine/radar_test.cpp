@@ -284,13 +284,40 @@ TEST_F(RadarView_, SetScaleRefusesValuesThatAreNotFiniteAndPositive) {
     }
 }
 
+// The zoom multiplies every km-to-screen length: a zoom of 0 or NaN would
+// collapse or poison the whole scope, so it is refused like the scale.
+TEST_F(RadarView_, ZoomRefusesValuesThatAreNotFiniteAndPositive) {
+    const std::string log = TestEnv_scratchDir() + "/fout.txt";
+    const float refused[] = {0.0f, -2.0f, NAN, INFINITY, -INFINITY};
+    for (float z : refused) {
+        SCOPED_TRACE(z);
+        Runtime_setZoom(1.5f);
+        ASSERT_TRUE(Log_open(log.c_str()));
+        Runtime_setZoom(z);
+        Log_close();
+        EXPECT_EQ(g_radarView.zoom, 1.5f);
+        EXPECT_EQ(countLines(TestEnv_readFile(log), "Runtime_setZoom"), 1);
+        EXPECT_FLOAT_EQ(Radar_kmToScreen(), 1000.0f / 300.0f * 1.5f);
+    }
+    ASSERT_TRUE(Log_open(log.c_str()));
+    Runtime_setZoom(0.25f);
+    Log_close();
+    EXPECT_EQ(g_radarView.zoom, 0.25f);
+    EXPECT_EQ(countLines(TestEnv_readFile(log), "Runtime_setZoom"), 0) << "a good zoom is not logged";
+}
+
 TEST_F(RadarView_, SetRangesResetsTheDisplaySwitches) {
     Radar_displayUnits(0);
     Radar_colorize(1);
     Radar_setCoordType(0);
     g_radarView.centreX = 120.0f;
     g_radarView.centreY = -80.0f;
+    PPIMode_init();
+    PPIMode_clear();
+    ASSERT_GT(PPIMode_addEcho(0.0f, 10.0f, 100.0f, 1, 1.0f, 1, 1, 1), 0);
+    ASSERT_EQ(PPIMode_cell(0)->count, 1);
     Radar_setRanges(200.0f, 300.0f);   // unchanged range and scale still reset
+    EXPECT_EQ(PPIMode_cell(0)->count, 0) << "the PPI cells are emptied";
     EXPECT_EQ(g_radarView.centreX, 0.0f);
     EXPECT_EQ(g_radarView.centreY, 0.0f);
     EXPECT_EQ(g_radarView.showUnits, 1);

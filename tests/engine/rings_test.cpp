@@ -13,10 +13,12 @@
 #include "test_env.h"
 #include "wiper.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 static const float kPiF = 3.1415927f;
 static const double kTenRpm = 10.0 * 6.0 * M_PI / 180.0;
@@ -395,6 +397,31 @@ protected:
     }
 };
 
+// Lit pixels of a window rectangle (x right, y down), read in one go.
+static std::vector<bool> litMask(int windowHeight, int x0, int y0, int x1, int y1) {
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    std::vector<unsigned char> buf((size_t)w * h * 4);
+    glReadPixels(x0, windowHeight - 1 - y1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
+    std::vector<bool> mask((size_t)w * h);
+    for (size_t i = 0; i < mask.size(); i++) mask[i] = buf[4 * i] || buf[4 * i + 1] || buf[4 * i + 2];
+    return mask;
+}
+
+// Pixels where the picture `full` is not exactly the picture `bare` (the
+// same drawing with its texts switched off) with the texts `alone` on top.
+static int textMismatches(const std::vector<bool>& full, const std::vector<bool>& bare,
+                          const std::vector<bool>& alone) {
+    int n = 0;
+    for (size_t i = 0; i < full.size(); i++) n += full[i] != (bare[i] || alone[i]) ? 1 : 0;
+    return n;
+}
+
+static int countLit(const std::vector<bool>& mask) {
+    int n = 0;
+    for (bool b : mask) n += b ? 1 : 0;
+    return n;
+}
+
 static int windowX(double vx) { return (int)((vx + 1000.0) / 2.0); }
 static int windowY(double vy) { return (int)((1000.0 - vy) / 2.0); }
 static bool isWhite(const Rgb& p) { return p.r > 230 && p.g > 230 && p.b > 230; }
@@ -474,4 +501,81 @@ TEST_F(RingsDrawTest, OffCentreArcSpansTheView) {
     EXPECT_GT(countNear(windowX(0), windowY(950), 2, isRingGrey), 0);
     const double a = 22.0 * kDeg;   // between the ticks of 20 and 25 degrees
     EXPECT_GT(countNear(windowX(2150 * sin(a)), windowY(2150 * cos(a) - 1200), 2, isRingGrey), 0);
+}
+
+struct MarkTextCase {
+    const char* text;
+    float x, y, rotation;   // where the label must stand, screen units and degrees
+    int x0, y0, x1, y1;     // window rectangle that holds it
+};
+
+// The stroked labels are read back exactly: "000" just left of north,
+// "090" turned down along the east side, "180" upright below south (pushed
+// 21 units out so that it clears the ring).
+TEST_F(RingsDrawTest, CentredRingMarksReadTheirBearings) {
+    const MarkTextCase cases[] = {
+        {"000", -24, 968, 0, windowX(-60), windowY(1000) + 1, windowX(90), windowY(930)},
+        {"090", 968, 24, -90, windowX(930), windowY(90), windowX(1000) - 1, windowY(-90)},
+        {"180", -24, -989, 0, windowX(-60), windowY(-930), windowX(90), windowY(-1000) - 1},
+    };
+    std::vector<std::vector<bool>> full, bare;
+    CRing_draw();
+    for (const MarkTextCase& c : cases) full.push_back(litMask(height, c.x0, c.y0, c.x1, c.y1));
+    beginFrame(1000, 1000);
+    CRing_showLabels(0);
+    CRing_draw();
+    for (const MarkTextCase& c : cases) bare.push_back(litMask(height, c.x0, c.y0, c.x1, c.y1));
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
+        const MarkTextCase& c = cases[i];
+        SCOPED_TRACE(c.text);
+        beginFrame(1000, 1000);
+        Radar_drawStrokeText(c.x, c.y, c.rotation, 0.2f, c.text);
+        const std::vector<bool> alone = litMask(height, c.x0, c.y0, c.x1, c.y1);
+        ASSERT_GT(countLit(alone), 40);
+        EXPECT_EQ(textMismatches(full[i], bare[i], alone), 0);
+    }
+}
+
+// The lit 60 degree line carries "60" and the degree sign 0xB0, which GLUT
+// draws only when it gets it as an unsigned character.
+TEST_F(RingsDrawTest, RadialLabelEndsWithTheDegreeSign) {
+    const int x0 = windowX(400), y0 = windowY(290), x1 = windowX(500), y1 = windowY(220);
+    auto drawLit = [](int labels) {
+        Radial_showLabels(labels);
+        Radial_setMode(2);
+        Radial_build();
+        Radial_sweep((float)(61.0 * kDeg));
+        Radial_draw();
+    };
+    drawLit(1);
+    const std::vector<bool> full = litMask(height, x0, y0, x1, y1);
+    beginFrame(1000, 1000);
+    drawLit(0);
+    const std::vector<bool> bare = litMask(height, x0, y0, x1, y1);
+    // Label halfway to the ring at 60 degrees: (411, 237).
+    std::vector<bool> alone[2];
+    const char* texts[2] = {"60\xB0", "60"};
+    for (int t = 0; t < 2; t++) {
+        beginFrame(1000, 1000);
+        glColor3f(0.29f, 0.59f, 0.35f);
+        Radar_drawText(411, 237, 0.2f, texts[t]);
+        alone[t] = litMask(height, x0, y0, x1, y1);
+    }
+    ASSERT_GT(countLit(alone[0]), countLit(alone[1]) + 5) << "the font has a degree sign";
+    EXPECT_EQ(textMismatches(full, bare, alone[0]), 0);
+    EXPECT_GT(textMismatches(full, bare, alone[1]), 0);
+}
+
+// With the radar off the middle the marks crowd towards it, and a mark
+// still names the true bearing from the radar: its tick lies where the ray
+// from the radar at that bearing leaves the ring.
+TEST_F(RingsDrawTest, OffCentreMarksStandWhereTheirRaysLeaveTheRing) {
+    g_radarView.centreY = -400.0f;
+    CRing_build();
+    CRing_draw();
+    const double y = -400.0, x = std::sqrt(950.0 * 950.0 - 400.0 * 400.0);   // "090"
+    auto white = [](const Rgb& p) { return p.r > 230 && p.g > 230 && p.b > 230; };
+    EXPECT_GT(countNear(windowX(x + 4), windowY(y), 2, white), 0) << "the east tick, white after the labels";
+    EXPECT_EQ(countNear(windowX(954), windowY(0), 2, white), 0) << "no tick at the ring's own east point";
+    g_radarView.centreY = 0.0f;
 }

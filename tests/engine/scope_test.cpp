@@ -71,17 +71,26 @@ protected:
     }
 };
 
+// Two pictures a sixth of a second apart. The beam starts north (the
+// middle of the full circle) and turns 2 degrees a frame at 10 rpm and
+// 30 Hz. North itself is avoided: the sweep has lit the north radial there.
 TEST_F(BeamTest, TurnsAtTenRpm) {
+    const double deg = M_PI / 180;
     frame();   // the first pass only sets the rate: the beam has not moved
-    const double a0 = Wiper_getAngle();
-    // Ten frames at 30 Hz are a third of a second: 20 degrees at 10 rpm.
-    for (int i = 0; i < 10; i++) frame();
-    const double a1 = Wiper_getAngle();
-    EXPECT_NEAR(remainder(a1 - a0 - 20 * M_PI / 180, 2 * M_PI), 0.0, 1e-4);
+    EXPECT_NEAR(Wiper_getAngle(), 0.0, 1e-6);
+    for (int i = 0; i < 5; i++) frame();
+    EXPECT_NEAR(Wiper_getAngle(), 10 * deg, 1e-4);
     Runtime_display();
-    EXPECT_GE(litAlong(a1), 14) << "the beam is drawn along its bearing";
-    EXPECT_LE(litAlong(a1 - 10 * M_PI / 180), 8) << "and nowhere else";
-    EXPECT_LE(litAlong(a1 + 10 * M_PI / 180), 8);
+    EXPECT_GE(litAlong(10 * deg), 14) << "the beam is drawn along its bearing";
+    EXPECT_LE(litAlong(20 * deg), 8) << "and nowhere else";
+    EXPECT_LE(litAlong(-10 * deg), 8);
+
+    for (int i = 0; i < 5; i++) frame();
+    EXPECT_NEAR(Wiper_getAngle(), 20 * deg, 1e-4);
+    Runtime_display();
+    EXPECT_GE(litAlong(20 * deg), 14) << "a sixth of a second later, 10 degrees on";
+    EXPECT_LE(litAlong(10 * deg), 8) << "the old bearing is dark";
+    EXPECT_LE(litAlong(30 * deg), 8);
 }
 
 TEST_F(ScopeTest, InformationLineShowsTheWantedRate) {
@@ -89,4 +98,18 @@ TEST_F(ScopeTest, InformationLineShowsTheWantedRate) {
     frame();
     EXPECT_NE(std::string(Runtime_infoLine()).find("want(30)hz"), std::string::npos) << Runtime_infoLine();
     EXPECT_NE(std::string(Runtime_infoLine()).find("get(30)hz"), std::string::npos) << Runtime_infoLine();
+}
+
+// A turn counted over next to no simulated time measures an infinite rpm;
+// the line shows 0 for it, and keeps its exact form.
+TEST_F(ScopeTest, InformationLineShowsZeroForAFigureThatIsNotFinite) {
+    Runtime_showInfos(1);
+    frame();
+    g_runtime.simTime = 0.0;
+    Wiper_countTurn();
+    g_runtime.simTime = 1e-300;
+    Wiper_countTurn();
+    ASSERT_TRUE(std::isinf(Wiper_rpm()));
+    Runtime_display();
+    EXPECT_STREQ(Runtime_infoLine(), "00:00:00 : want(30)hz | get(30)hz | cycles(1) | rpm(0)");
 }

@@ -91,17 +91,40 @@ TEST_F(TimingTest, AsynchronousNeverSleepsAndStepsAFixedAngle) {
     EXPECT_DOUBLE_EQ(g_runtime.sleepBudget, 0.0);
 }
 
+#include "log.h"
+#include "test_env.h"
+
+#include <climits>
+#include <cstdlib>
+
+// The message opens the log itself when nobody has yet.
 TEST_F(TimingTest, WithoutACounterEveryPassCountsAsOnePeriod) {
+    const std::string dir = TestEnv_scratchDir();
+    setenv("TERUX_DIR", dir.c_str(), 1);
+    Log_close();
     g_platClock.frequency = noFrequency;
     Runtime_initTiming();
+    Log_close();
+    EXPECT_EQ(TestEnv_readFile(dir + "/fout.txt"), "Cannot find High Performance Frequency on _this CPU!\n");
+    EXPECT_EQ(g_runtime.counterFrequency, 0);
     pass(10);
     EXPECT_NEAR(g_runtime.measuredPeriod, 1.0 / 30.0, 1e-12);
     EXPECT_NEAR(g_runtime.sleepBudget, 0.0, 1e-12);
 }
 
+// Two periods of a very low frequency are more milliseconds than an int
+// holds: the sleep saturates instead of wrapping to a negative wait.
+TEST_F(TimingTest, SleepOfAVeryLowFrequencySaturates) {
+    Runtime_setFrequency(1e-7f);
+    pass(0);
+    pass(0);
+    ASSERT_EQ(s_sleeps.size(), 1u);
+    EXPECT_EQ(s_sleeps[0], INT_MAX);
+    EXPECT_NEAR(g_runtime.simTime, 2.0 / 1e-7f, 1e3) << "simulated time takes the planned sleep";
+}
+
 #include "dbank.h"
 #include "records.h"
-#include "test_env.h"
 
 // A client drives the beam through the bank header: the engine follows its
 // angle every pass, counts a turn when told, and never sleeps.

@@ -468,3 +468,34 @@ TEST_F(WiperDrawTest, BeamFromAnOffCentreRadarEndsOnTheCentredRing) {
     EXPECT_EQ(litPixels(190, 135, 199, 145), 0) << "stops at x = 862";
     CRing_set(0);
 }
+
+// A radar outside the centred ring's circle (but inside 90 % of the view,
+// so the ring stays on) finds no crossing ahead when it looks away from the
+// ring: the beam runs its length along its angle, never back through the
+// ring behind the radar.
+TEST_F(WiperDrawTest, BeamFromOutsideTheRingEndsAtItsLength) {
+    CRing_set(1);
+    g_radarView.centreX = 850.0f;
+    g_radarView.centreY = 850.0f;
+    ASSERT_TRUE(CRing_isOn());
+    Wiper_updateLength();
+    ASSERT_FLOAT_EQ(Wiper_length(), 950.0f);
+    Wiper_setPosition(0.0f);
+    Wiper_draw();
+    EXPECT_TRUE(Rgb_near(pixelAtView(850, 950), kBeamColour, 2)) << pixelAtView(850, 950);
+    EXPECT_EQ(litPixels(170, 17, 199, 199), 0) << "nothing south of the radar, where the ring lies";
+    g_radarView.centreX = 0.0f;
+    g_radarView.centreY = 0.0f;
+    CRing_set(0);
+}
+
+// The rotation offset (degrees) turns the beam on the scope, not its angle.
+TEST_F(WiperDrawTest, RotationOffsetTurnsTheBeamOnTheScope) {
+    g_runtime.rotationOffset = 90.0f;
+    Wiper_setPosition(0.0f);
+    Wiper_draw();
+    g_runtime.rotationOffset = 0.0f;
+    EXPECT_FLOAT_EQ(Wiper_getAngle(), 0.0f);
+    EXPECT_TRUE(Rgb_near(pixelAtView(500, 0), kBeamColour, 2)) << pixelAtView(500, 0);
+    EXPECT_EQ(litPixels(90, 0, 110, 90), 0) << "nothing north";
+}

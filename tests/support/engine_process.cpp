@@ -23,6 +23,12 @@ bool EngineProcess::start(const std::vector<std::string>& extraEnv, const char* 
     if (!port) port = TestEnv_uniquePort();
     std::vector<std::string> env = clientEnv();
     env.push_back("TERUX_WINSIZE=" + std::to_string(size));
+    if (ownDisplay) {
+        // A screen a little larger than the window, which opens at (0, 0).
+        if (server.pid <= 0 && !XHelp_startServer(&server, size + 32, size + 32, dir + "/xvfb.txt"))
+            return false;
+        env.push_back("DISPLAY=" + server.name);
+    }
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     pid = TestEnv_spawn(TestEnv_program(program), env, {}, dir + "/console.txt");
     // The engine creates the ring; attach as a client once it is running.
@@ -61,10 +67,38 @@ bool EngineProcess::waitForLog(const std::string& text, int timeoutMs) const {
     return false;
 }
 
+// The ring this process posts into, so that posting again attaches nothing new.
+struct PostTarget {
+    int             key;      // ring key of the last RControl_open made here
+    RControlHeader* header;   // the process ring pointer it gave
+};
+
+static PostTarget s_postTarget;
+
+static bool pointRingAt(int key) {
+    if (s_postTarget.header && s_postTarget.key == key && RControl_header() == s_postTarget.header) return true;
+    if (RControl_open(key, RControlClient) != 1) return false;
+    s_postTarget = PostTarget{key, RControl_header()};
+    return true;
+}
+
+bool EngineProcess::post(const char* name, int i0, float f0, float f1, int timeoutMs) {
+    if (!ring || !pointRingAt(ringKey)) return false;
+    if (RControl_post(name, i0, 0, 0, f0, f1, 0, nullptr, nullptr, nullptr) != 1) return false;
+    for (int waited = 0; waited <= timeoutMs; waited += 10) {
+        if (__atomic_load_n(&ring->pending, __ATOMIC_ACQUIRE) == 0) return true;
+        napMs(10);
+    }
+    return false;
+}
+
+// The engine goes before its X server, so that it does not end on a lost
+// display.
 EngineProcess::~EngineProcess() {
     if (pid > 0) {
         kill(pid, SIGKILL);
         int status;
         waitpid(pid, &status, 0);
     }
+    XHelp_stopServer(&server);
 }

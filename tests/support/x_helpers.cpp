@@ -4,11 +4,41 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <cerrno>
+#include <cstdlib>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// The connection of $DISPLAY is opened once; a private one replaces it
+// while XHelp_useDisplay points at a server of the test's own.
+struct XHelpState {
+    Display*    shared;       // $DISPLAY, opened on first use
+    bool        sharedTried;  // the open of $DISPLAY was attempted
+    Display*    own;          // the display named by XHelp_useDisplay, or null
+    std::string ownName;      // its name
+};
+
+static XHelpState s_xhelp;
+
+// A window that went away between a look-up and a request (a program that
+// ended) must fail that request, not end the test process as Xlib's default
+// handler would.
+static int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 static Display* display() {
-    static Display* d = XOpenDisplay(nullptr);
-    return d;
+    if (s_xhelp.own) return s_xhelp.own;
+    if (!s_xhelp.sharedTried) {
+        s_xhelp.sharedTried = true;
+        s_xhelp.shared = XOpenDisplay(nullptr);
+        XSetErrorHandler(ignoreXError);
+    }
+    return s_xhelp.shared;
 }
 
 static long windowPid(Display* d, Window w) {
@@ -60,7 +90,7 @@ XWindowInfo XHelp_findWindow(int pid) {
     return info;
 }
 
-bool XHelp_sendEscape(unsigned long window) {
+bool XHelp_sendKey(unsigned long window, unsigned long keysym) {
     Display* d = display();
     if (!d || !window) return false;
     XEvent ev;
@@ -69,9 +99,28 @@ bool XHelp_sendEscape(unsigned long window) {
     ev.xkey.display = d;
     ev.xkey.window = window;
     ev.xkey.root = DefaultRootWindow(d);
-    ev.xkey.keycode = XKeysymToKeycode(d, XK_Escape);
+    ev.xkey.keycode = XKeysymToKeycode(d, (KeySym)keysym);
     ev.xkey.same_screen = True;
     XSendEvent(d, window, True, KeyPressMask, &ev);
+    XFlush(d);
+    return true;
+}
+
+bool XHelp_sendEscape(unsigned long window) { return XHelp_sendKey(window, XK_Escape); }
+
+bool XHelp_sendMotion(unsigned long window, int x, int y) {
+    Display* d = display();
+    if (!d || !window) return false;
+    XEvent ev;
+    memset(&ev, 0, sizeof ev);
+    ev.xmotion.type = MotionNotify;
+    ev.xmotion.display = d;
+    ev.xmotion.window = window;
+    ev.xmotion.root = DefaultRootWindow(d);
+    ev.xmotion.x = x;
+    ev.xmotion.y = y;
+    ev.xmotion.same_screen = True;
+    XSendEvent(d, window, True, PointerMotionMask, &ev);
     XFlush(d);
     return true;
 }
@@ -127,4 +176,107 @@ int XHelp_count(const std::vector<uint32_t>& pixels, bool (*pred)(int r, int g, 
     int n = 0;
     for (uint32_t p : pixels) n += pred((int)(p >> 16) & 0xFF, (int)(p >> 8) & 0xFF, (int)p & 0xFF) ? 1 : 0;
     return n;
+}
+
+// ---- Private X servers
+
+bool XHelp_useDisplay(const char* name) {
+    if (s_xhelp.own) XCloseDisplay(s_xhelp.own);
+    s_xhelp.own = nullptr;
+    s_xhelp.ownName.clear();
+    if (!name || !*name) return true;
+    XSetErrorHandler(ignoreXError);
+    s_xhelp.own = XOpenDisplay(name);
+    if (s_xhelp.own) s_xhelp.ownName = name;
+    return s_xhelp.own != nullptr;
+}
+
+// The child: Xvfb writes its display number to fd `fd` once it listens.
+[[noreturn]] static void execServer(int fd, int width, int height, const std::string& logPath) {
+    fcntl(fd, F_SETFD, 0);   // the pipe's write end must survive the exec
+    if (!logPath.empty()) {
+        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+            close(log);
+        }
+    }
+    char fdText[16], screen[48];
+    snprintf(fdText, sizeof fdText, "%d", fd);
+    snprintf(screen, sizeof screen, "%dx%dx24", width, height);
+    execlp("Xvfb", "Xvfb", "-displayfd", fdText, "-screen", "0", screen, "-nolisten", "tcp",
+           "-noreset", (char*)nullptr);
+    _exit(127);
+}
+
+// Reads the display number up to its line end; -1 on timeout or error.
+static int readDisplayNumber(int fd, int timeoutMs) {
+    std::string text;
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long spent = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+        if (spent >= timeoutMs) return -1;
+        pollfd p{fd, POLLIN, 0};
+        const int r = poll(&p, 1, (int)(timeoutMs - spent));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return -1;
+        char c;
+        const ssize_t n = read(fd, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;   // the server ended before it was ready
+        if (c == '\n') break;
+        if (c < '0' || c > '9' || text.size() > 8) return -1;
+        text += c;
+    }
+    return text.empty() ? -1 : atoi(text.c_str());
+}
+
+bool XHelp_startServer(XServer* server, int width, int height, const std::string& logPath,
+                       int timeoutMs) {
+    server->pid = -1;
+    server->name.clear();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) execServer(fds[1], width, height, logPath);
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return false;
+    }
+    server->pid = pid;
+    const int number = readDisplayNumber(fds[0], timeoutMs);
+    close(fds[0]);
+    if (number < 0) {
+        XHelp_stopServer(server);
+        return false;
+    }
+    server->name = ":" + std::to_string(number);
+    return true;
+}
+
+void XHelp_stopServer(XServer* server) {
+    if (!server->name.empty() && s_xhelp.ownName == server->name) XHelp_useDisplay(nullptr);
+    if (server->pid > 0) {
+        kill(server->pid, SIGTERM);
+        int status;
+        for (int waited = 0; waited < 5000; waited += 10) {
+            if (waitpid(server->pid, &status, WNOHANG) == server->pid) {
+                server->pid = -1;
+                break;
+            }
+            timespec ts{0, 10000000L};
+            nanosleep(&ts, nullptr);
+        }
+        if (server->pid > 0) {
+            kill(server->pid, SIGKILL);
+            waitpid(server->pid, &status, 0);
+        }
+    }
+    server->pid = -1;
+    server->name.clear();
 }

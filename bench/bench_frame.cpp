@@ -1,0 +1,421 @@
+// bench_frame.cpp -- what one frame of terux costs on this machine's GL:
+// Runtime_update + Runtime_display + buffer swap + glFinish in a window of
+// 1000 x 1000, for a full scope and an empty one, and what the import of a
+// full batch from the bank segment costs.
+//
+// The engine is started as terux starts it (the default module registered,
+// Runtime_init), on an RControl ring, a bank and a UDP port of its own. The
+// frames run on a simulated 30 Hz clock: each one counts as one wanted
+// period, so the sweep, the decay and the trail ages advance exactly as in
+// a paced engine that keeps up, and two runs draw the same pictures.
+//
+// "Time" is the wall time of a frame, "CPU" the CPU time of the whole
+// process (Mesa's rasterizer threads included); main_cpu_ms is the CPU time
+// of the thread that drives GL.
+//
+// Needs an X display (scripts/bench.sh runs it under xvfb-run). Besides
+// the Google Benchmark flags it takes --dump=DIR: no timing, the full and
+// the empty scope of a fixed frame are written to DIR as PPM pictures, so
+// that two builds can be compared pixel for pixel.
+
+#include "client_helpers.h"
+#include "dbank.h"
+#include "htrack.h"
+#include "incrust.h"
+#include "module.h"
+#include "num.h"
+#include "plat.h"
+#include "ppimode.h"
+#include "radar.h"
+#include "rcontrol.h"
+#include "runtime.h"
+#include "sample_default.h"
+#include "shm.h"
+#include "tga.h"
+#include "wiper.h"
+
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+// ---- The scene
+
+constexpr int    kWindow         = 1000;    // pixels, width and height
+constexpr int    kTargets        = kDBankMaxEchoes;    // named echoes, one batch
+constexpr int    kTerrainEchoes  = kDBankMaxXEchoes;   // x-echoes, one batch
+// At 20 rpm a turn is 90 frames, less than the 99 frames a blob takes to
+// fade: every echo is lit in every frame, the most the scope ever draws.
+constexpr int    kRpm            = 20;
+constexpr int    kWarmUpTurns    = 12;      // trails hold 30 s = 10 turns of points
+constexpr int    kSelectedId     = 7;       // one inlay is drawn highlighted
+constexpr double kPi             = 3.141592653589793;
+
+// One moving target of the feeder: metres east and north of the radar,
+// speed in m/s, heading in radians.
+struct Target {
+    double x, y;
+    double speed, heading;
+};
+
+struct BenchState {
+    bool                ready;      // the engine is up with its window
+    DBankHeader*        bank;       // the engine's bank, written as a feeder would
+    int                 batch;      // stamp of the last committed batch
+    std::vector<Target> targets;
+    std::string         dataRoot;   // scratch TERUX_DIR (log, texture link)
+};
+
+static BenchState s_bench;
+
+static double uniform(double lo, double hi) { return lo + (hi - lo) * Num_rand() / (double)kNumRandMax; }
+
+static void placeTargets() {
+    s_bench.targets.resize(kTargets);
+    for (Target& t : s_bench.targets) {
+        const double az = uniform(-kPi, kPi), range = uniform(10000.0, 190000.0);
+        t.x = range * std::sin(az);
+        t.y = range * std::cos(az);
+        t.speed = uniform(100.0, 300.0);
+        t.heading = uniform(-kPi, kPi);
+    }
+}
+
+// Moves every target by one turn of the sweep; one that leaves 5..195 km
+// turns round.
+static void moveTargets(double seconds) {
+    for (Target& t : s_bench.targets) {
+        t.x += t.speed * seconds * std::sin(t.heading);
+        t.y += t.speed * seconds * std::cos(t.heading);
+        const double r = std::hypot(t.x, t.y);
+        if (r < 5000.0 || r > 195000.0) t.heading += kPi;
+    }
+}
+
+// The feeder's side: one batch of every target, committed.
+static void writeEchoBatch() {
+    DBankHeader* bank = s_bench.bank;
+    for (int i = 0; i < kTargets; i++) {
+        const Target& t = s_bench.targets[i];
+        EchoRecord* rec = DBank_findOrAppendEcho(bank, i + 1);
+        if (!rec) break;
+        memset(rec, 0, sizeof *rec);
+        rec->id = i + 1;
+        char name[kDBankNameSize];
+        snprintf(name, sizeof name, "TRK%04d", i + 1);
+        DBank_setEchoName(rec, name);
+        DBank_setEchoPolar(rec, (float)std::atan2(t.x, t.y), 0.0f, (float)std::hypot(t.x, t.y));
+        rec->speed = (float)t.speed;
+        rec->heading = (float)t.heading;
+        rec->intensity = 1.0f;
+        rec->length = 30.0f;
+        rec->width = 10.0f;
+        rec->lifetime = 60;
+    }
+    DBank_commitEchoes(bank, ++s_bench.batch);
+}
+
+// Terrain returns spread over the whole circle, sent once: they live for
+// an hour and the sweep offers them again at every turn.
+static void writeTerrainBatch() {
+    DBankHeader* bank = s_bench.bank;
+    bank->xEchoCount = 0;
+    for (int i = 0; i < kTerrainEchoes; i++) {
+        XEchoRecord* rec = DBank_appendXEcho(bank, kTerrainEchoes);
+        if (!rec) break;
+        memset(rec, 0, sizeof *rec);
+        rec->coordKind = kCoordPolar;
+        rec->azimuth = (float)uniform(-kPi, kPi);
+        rec->elevation = (float)uniform(0.0, 0.02);
+        rec->range = (float)uniform(2000.0, 195000.0);
+        rec->intensity = (float)uniform(0.2, 1.0);
+        rec->lifetime = 3600;
+    }
+    DBank_commitXEchoes(bank, ++s_bench.batch);
+}
+
+// ---- The engine
+
+static int keyBase() { return 0x5B000000 + ((int)getpid() & 0x3FFFFF) * 4; }
+
+static void setEnvDefault(const char* name, const std::string& value) {
+    if (!getenv(name)) setenv(name, value.c_str(), 1);
+}
+
+// A data root of the bench's own, so the engine's log goes nowhere shared;
+// the echo textures are the source tree's.
+static void makeDataRoot() {
+    if (getenv("TERUX_DIR")) {
+        s_bench.dataRoot = getenv("TERUX_DIR");
+        return;
+    }
+    char dir[] = "/tmp/bench_frame.XXXXXX";
+    if (!mkdtemp(dir)) return;
+    s_bench.dataRoot = dir;
+    std::string source = __FILE__;
+    source = source.substr(0, source.rfind('/')) + "/../Data/Echoes";
+    mkdir((s_bench.dataRoot + "/Data").c_str(), 0700);
+    if (symlink(source.c_str(), (s_bench.dataRoot + "/Data/Echoes").c_str()) != 0)
+        fprintf(stderr, "bench_frame: no echo textures linked from %s\n", source.c_str());
+    setenv("TERUX_DIR", dir, 1);
+}
+
+static void removeDataRoot() {
+    if (s_bench.dataRoot.rfind("/tmp/bench_frame.", 0) != 0) return;
+    unlink((s_bench.dataRoot + "/Data/Echoes").c_str());
+    rmdir((s_bench.dataRoot + "/Data").c_str());
+    unlink((s_bench.dataRoot + "/\\fout.txt").c_str());
+    unlink((s_bench.dataRoot + "/fout.txt").c_str());
+    rmdir(s_bench.dataRoot.c_str());
+}
+
+static bool startEngine() {
+    if (!getenv("DISPLAY")) {
+        fprintf(stderr, "bench_frame: no DISPLAY (run it under xvfb-run)\n");
+        return false;
+    }
+    char text[32];
+    snprintf(text, sizeof text, "%x", keyBase());
+    setEnvDefault("TRX_CTRL_SHMKEY", text);
+    snprintf(text, sizeof text, "%x", keyBase() + 1);
+    setEnvDefault("TRX_BANK_SHMKEY", text);
+    setEnvDefault("TERUX_PORT", std::to_string(20000 + (int)(getpid() % 30000)));
+    makeDataRoot();
+
+    if (!Plat_openWindow(kWindow, kWindow, "bench_frame", "TeruxBench")) return false;
+    Plat_initGlut();
+    Runtime_setWindowSize(kWindow, kWindow);
+    Module_register(&g_defaultModule);
+    Runtime_init();
+    s_bench.bank = DBank_header();
+    if (!s_bench.bank) {
+        fprintf(stderr, "bench_frame: the engine has no bank segment\n");
+        return false;
+    }
+    if (!glIsTexture(SAMPLE_TEXTURE) || !glIsTexture(ECHO_TEXTURE))
+        fprintf(stderr, "bench_frame: echo textures missing, sprites are drawn untextured\n");
+    Runtime_setRotationSpeed(kRpm);
+    Wiper_setRate(Wiper_baseRate());   // what frame pacing sets when a frame keeps up
+    PPIMode_showHTrack(1);
+    s_bench.ready = true;
+    return true;
+}
+
+static void stopEngine() {
+    if (!s_bench.ready) return;
+    Runtime_shutdown();
+    if (s_bench.bank) Shm_detach(s_bench.bank);
+    if (RControl_header()) RControl_close();
+    Plat_closeWindow();
+    removeDataRoot();
+    s_bench.ready = false;
+}
+
+// One pass of the front end's loop, with the clock advanced by one period.
+static void drawFrame() {
+    Runtime_display();
+    Plat_swapBuffers();
+    glFinish();
+}
+
+static void stepClock() { g_runtime.simTime += g_runtime.wantedPeriod; }
+
+// The feeder sends the next batch once the engine has taken the last one
+// (terux imports on the frame after each turn).
+static bool feederHasWork() { return s_bench.bank->echoesReady == 0; }
+
+static void feedNextBatch() {
+    moveTargets(60.0 / kRpm);
+    writeEchoBatch();
+}
+
+static void emptyScope() {
+    Runtime_reset();
+    s_bench.bank->echoCount = 0;
+    s_bench.bank->echoesReady = 0;
+    s_bench.bank->xEchoCount = 0;
+    s_bench.bank->xEchoesReady = 0;
+    DBank_selectEcho(-1);
+}
+
+// Every target and terrain echo filed and shown for several turns, so that
+// every blob is lit and every trail holds its 30 s of points.
+static void fullScope() {
+    emptyScope();
+    Num_srand(1);
+    placeTargets();
+    writeTerrainBatch();
+    writeEchoBatch();
+    DBank_selectEcho(kSelectedId);
+    const int frames = kWarmUpTurns * (int)std::lround(60.0 / kRpm / g_runtime.wantedPeriod);
+    for (int i = 0; i < frames; i++) {
+        Runtime_update();
+        stepClock();
+        if (feederHasWork()) feedNextBatch();
+    }
+}
+
+// ---- What the scope shows
+
+struct ScopeCounts {
+    int blobs;         // blobs of kind > 0 bright enough to be drawn
+    int inlays;        // inlays in the PPI list
+    int trailPoints;   // points of the PPI trails
+};
+
+static ScopeCounts countScope() {
+    ScopeCounts c{0, 0, 0};
+    for (int d = 0; d < kPpiCells; d++) {
+        const PpiCell* cell = PPIMode_cell(d);
+        for (int i = 0; cell && i < cell->count; i++)
+            c.blobs += cell->blobs[i].kind > 0 && cell->blobs[i].intensity > 0.01f;
+    }
+    const IncrustList* inlays = PPIMode_incrustList();
+    for (int i = 0; i < inlays->count; i++) c.inlays += inlays->entries[i].id != 0;
+    const HTrackList* trails = PPIMode_htrackList();
+    for (int i = 0; i < trails->count; i++) c.trailPoints += trails->entries[i].count;
+    return c;
+}
+
+static double threadCpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double)ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// ---- Benchmarks
+
+static void runFrames(benchmark::State& state, bool feed) {
+    const double cpu0 = threadCpuSeconds();
+    for (auto _ : state) {
+        Runtime_update();
+        drawFrame();
+        stepClock();
+        if (feed && feederHasWork()) {
+            state.PauseTiming();
+            feedNextBatch();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["main_cpu_ms"] =
+        benchmark::Counter((threadCpuSeconds() - cpu0) * 1000.0, benchmark::Counter::kAvgIterations);
+}
+
+static void BM_emptyScopeFrame(benchmark::State& state) {
+    if (!s_bench.ready) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    emptyScope();
+    runFrames(state, false);
+}
+BENCHMARK(BM_emptyScopeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
+
+// The feeder moves the targets and sends a batch each turn, outside the
+// timing; the import on the frame after the turn is timed as in terux.
+static void BM_fullScopeFrame(benchmark::State& state) {
+    if (!s_bench.ready) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    fullScope();
+    runFrames(state, true);
+    const ScopeCounts c = countScope();
+    state.counters["blobs"] = c.blobs;
+    state.counters["inlays"] = c.inlays;
+    state.counters["trail_points"] = c.trailPoints;
+}
+BENCHMARK(BM_fullScopeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(4.0);
+
+// A full batch of 1000 echoes and 5000 x-echoes taken from the segment into
+// bins that hold the previous batch, as in a running scene.
+static void BM_importFullBatch(benchmark::State& state) {
+    if (!s_bench.ready) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    fullScope();
+    for (auto _ : state) {
+        state.PauseTiming();
+        moveTargets(60.0 / kRpm);
+        writeEchoBatch();
+        writeTerrainBatch();
+        state.ResumeTiming();
+        DBank_import();
+    }
+    int filed = 0;
+    for (int b = 0; b < kXEchoBins; b++) filed += DBank_xEchoBin(b)->count;
+    state.counters["xechoes_filed"] = filed;
+}
+BENCHMARK(BM_importFullBatch)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// ---- Pictures for comparing builds
+
+static bool writePicture(const std::string& path) {
+    std::vector<unsigned char> pixels((size_t)kWindow * kWindow * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kWindow, kWindow, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    fprintf(f, "P6\n%d %d\n255\n", kWindow, kWindow);
+    for (int row = kWindow - 1; row >= 0; row--)
+        fwrite(&pixels[(size_t)row * kWindow * 3], 1, (size_t)kWindow * 3, f);
+    return fclose(f) == 0;
+}
+
+// The frame is read before the swap, from the back buffer it was drawn in.
+static bool dumpFrame(const std::string& path, int frames) {
+    for (int i = 0; i < frames; i++) {
+        Runtime_update();
+        stepClock();
+        if (feederHasWork()) feedNextBatch();
+    }
+    Runtime_display();
+    glFinish();
+    const bool ok = writePicture(path);
+    Plat_swapBuffers();
+    printf("%s %s\n", ok ? "wrote" : "cannot write", path.c_str());
+    return ok;
+}
+
+static int dumpPictures(const std::string& dir) {
+    bool ok = true;
+    fullScope();
+    const ScopeCounts c = countScope();
+    printf("full scope: %d blobs, %d inlays, %d trail points\n", c.blobs, c.inlays, c.trailPoints);
+    ok = dumpFrame(dir + "/full.ppm", 0) && ok;
+    ok = dumpFrame(dir + "/full_later.ppm", 45) && ok;
+    emptyScope();
+    ok = dumpFrame(dir + "/empty.ppm", 10) && ok;
+    return ok ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    std::string dumpDir;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; i++) {
+        if (strncmp(argv[i], "--dump=", 7) == 0) dumpDir = argv[i] + 7;
+        else args.push_back(argv[i]);
+    }
+    int n = (int)args.size();
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    if (!startEngine()) {
+        stopEngine();
+        return 1;
+    }
+    int rc = 0;
+    if (!dumpDir.empty()) rc = dumpPictures(dumpDir);
+    else benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    stopEngine();
+    return rc;
+}
