@@ -140,7 +140,7 @@ static void projectOnScreen(const EchoEntry* e, float* x, float* y) {
 // another target: the echo is looked up again by its id. Returns false
 // when it is gone (nothing more is done this frame).
 static bool follow(EchoEntry** echo, int id, float* x, float* y) {
-    if (*echo && (*echo)->id == 0) {
+    if (*echo && (*echo)->id != id) {
         *echo = DBank_getEcho(id);
         if (!*echo) return false;
     }

@@ -193,9 +193,8 @@ RControlSlot* RControl_slot(int i) {
 
 // The resync runs under the poster lock so that no post is half done while
 // the words are set.
-static void resyncRing(RControlHeader* h, int badPending) {
-    Log_printf("RControl_process: pending count %d out of range, ring resynchronised\n",
-               badPending);
+static void resyncRing(RControlHeader* h, const char* word, int badValue) {
+    Log_printf("RControl_process: %s %d out of range, ring resynchronised\n", word, badValue);
     int lock;
     const bool locked = lockPosters(s_rcontrol.key, &lock);
     int w = __atomic_load_n(&h->writeIndex, __ATOMIC_RELAXED);
@@ -208,12 +207,21 @@ static void resyncRing(RControlHeader* h, int badPending) {
     if (locked) unlockPosters(s_rcontrol.key, lock);
 }
 
+// A writeIndex out of range makes every poster refuse, while pending may
+// still look sound; left alone, the ring would take no command again until
+// the engine restarts. Posters only ever store indexes in range, so such a
+// value is a broken segment, not a post in progress.
 int RControl_checkPending() {
     RControlHeader* h = s_rcontrol.ring;
     if (!h) return 0;
+    const int w = __atomic_load_n(&h->writeIndex, __ATOMIC_RELAXED);
+    if (!inRange(w)) {
+        resyncRing(h, "write index", w);
+        return 0;
+    }
     const int pending = __atomic_load_n(&h->pending, __ATOMIC_ACQUIRE);
     if (pending >= 0 && pending <= kRControlMaxPending) return pending;
-    resyncRing(h, pending);
+    resyncRing(h, "pending count", pending);
     return 0;
 }
 

@@ -106,9 +106,10 @@ int RControl_postClearingSettingsDone(const char* name);
 // Slot i of the process's ring; null without a ring or outside 0..19.
 RControlSlot* RControl_slot(int i);
 // Slots pending, read with acquire order so the slots they count are seen
-// whole. A count below 0 or above 19 is a broken ring: one log line, then
-// pending := 0 and readIndex := writeIndex; the result is then 0. 0 without
-// a ring.
+// whole. A count below 0 or above 19, or a writeIndex outside 0..19, is a
+// broken ring: one log line, then pending := 0 and readIndex := writeIndex
+// (writeIndex := 0 first when it was out of range); the result is then 0.
+// 0 without a ring.
 int  RControl_checkPending();
 // The slot at readIndex (a readIndex outside 0..19 is taken as 0), its name
 // and texts terminated within their fields. Null without a ring.

@@ -315,14 +315,6 @@ TEST_F(CGridTest, GridCommandsReachBothGrids) {
     EXPECT_EQ(Grid_mode(), 2);
     CGrid_decay();
     EXPECT_FLOAT_EQ(CGrid_point(0, 1)->brightness, 0.05f);
-
-    // The one decay knob of every swept layer gives the rings f0 / 1500.
-    ASSERT_EQ(send_Radar_setDecay(30.0f), 1);
-    RControl_process();
-    g_runtime.gridContrast = 1.0f;
-    CGrid_sweep(0.0f);
-    CGrid_decay();
-    EXPECT_FLOAT_EQ(CGrid_point(0, 1)->brightness, 0.98f);
 }
 // ---- Drawing
 

@@ -980,6 +980,7 @@ TEST_F(PpiEngineTest, CommittedEchoIsShownWhereItsRecordPlacesItAndPicked) {
     // 150 km east: 100 units right of the centre with 300 km on the radius.
     EchoRecord* rec = DBank_findOrAppendEcho(bank, 7);
     ASSERT_NE(rec, nullptr);
+    rec->id = 7;
     DBank_setEchoPolar(rec, deg(90), 0.0f, 150000.0f);
     DBank_setEchoName(rec, "TARGET");
     rec->intensity = 1.0f;
@@ -1013,6 +1014,8 @@ TEST_F(PpiEngineTest, CommittedEchoIsShownWhereItsRecordPlacesItAndPicked) {
     for (int y = nameY0; y <= nameY1; y++)
         for (int x = nameX0; x <= nameX1; x++) name += isMagenta(pixel(x, y)) ? 1 : 0;
     EXPECT_GT(name, 10) << "the name in magenta";
+    std::cout << pixel(150, 100) << pixel(150, 85) << pixel(135, 100) << std::endl;
+    dump("/tmp/review6_engine.ppm");
 
     Runtime_mouseDown(px(-ex), py(ey), 1);
     Runtime_mouseUp(px(-ex), py(ey), 1);

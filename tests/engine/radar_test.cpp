@@ -9,8 +9,10 @@
 #include "grids.h"
 #include "log.h"
 #include "ppimode.h"
+#include "rcontrol.h"
 #include "rings.h"
 #include "runtime.h"
+#include "senders.h"
 #include "test_env.h"
 #include "wiper.h"
 
@@ -493,6 +495,40 @@ TEST_F(RadarView_, CoordinateCommandsPassTheirFields) {
     EXPECT_EQ(g_radarView.scale, 60.0f);
     runCommand("Radar_displayUnits", 0, 0, 0, 0);
     EXPECT_EQ(g_radarView.showUnits, 0);
+}
+
+// Every view command posted on the ring reaches its handler, in order.
+TEST_F(RadarView_, ViewCommandsReachTheViewThroughTheRing) {
+    ASSERT_EQ(RControl_open(TestEnv_uniqueKey(), RControlEngine), 1);
+    ASSERT_EQ(send_Radar_setRanges(100.0f, 200.0f), 1);
+    ASSERT_EQ(send_Radar_updateRange(80.0f), 1);          // keeps the scale 200
+    ASSERT_EQ(send_Radar_setScale(120.0f, 240.0f), 1);
+    ASSERT_EQ(send_Radar_changeScale(1.5f), 1);           // 1.5 x the range 120
+    ASSERT_EQ(send_Radar_setCoordinates(0, 1000.0f, 2000.0f, 5.0f), 1);
+    ASSERT_EQ(send_Radar_setXOffset(500.0f), 1);
+    ASSERT_EQ(send_Radar_setYOffset(-500.0f), 1);
+    ASSERT_EQ(send_Radar_setEchoMag(2.5f), 1);
+    ASSERT_EQ(send_Radar_displayUnits(0), 1);
+    ASSERT_EQ(send_Radar_colorize(1), 1);
+    ASSERT_EQ(send_Radar_setCoordType(1), 1);
+    RControl_process();
+    EXPECT_EQ(g_radarView.range, 120.0f);
+    EXPECT_FLOAT_EQ(g_radarView.scale, 180.0f);
+    EXPECT_FLOAT_EQ(Grid_rangeStep(), 8.0f) << "the grid follows the last Radar_updateRange";
+    EXPECT_EQ(g_radarView.origin.x, 1500.0f);
+    EXPECT_EQ(g_radarView.origin.y, 1500.0f);
+    EXPECT_EQ(g_radarView.origin.z, 5.0f);
+    EXPECT_EQ(g_radarView.echoMag, 2.5f);
+    EXPECT_EQ(g_radarView.showUnits, 0);
+    EXPECT_EQ(g_radarView.colorize, 1);
+    EXPECT_EQ(g_radarView.coordType, 1);
+
+    ASSERT_EQ(send_Radar_updateCoordinates(PositionLatLon, 0.0f, 1.0f, 0.0f), 1);
+    ASSERT_EQ(send_Radar_setLatLonConverter(1), 1);
+    RControl_process();
+    EXPECT_NEAR(g_radarView.origin.x, kGeoEquatorLength / 360.0, 0.5) << "converted with the converter still off";
+    EXPECT_EQ(g_radarView.origin.kind, PositionMetric);
+    EXPECT_EQ(Position_latLonConverter(), 1);
 }
 
 // ---- Text

@@ -253,29 +253,45 @@ TEST(RControlKey, OpenDefaultUsesTheSegmentOfTheVariable) {
     EXPECT_EQ(postNamed("Runtime_reset"), 0);
 }
 
-TEST_F(RControlTest, BrokenPendingCountIsResynchronised) {
+// A careless program breaks a word of the shared ring. Its posts, and every
+// other poster's, are refused until the engine resynchronises; then the
+// ring works again for every process.
+TEST_F(RControlTest, BrokenRingWordsAreResynchronised) {
     const std::string dir = TestEnv_scratchDir();
     Log_close();
     ASSERT_TRUE(Log_open((dir + "/fout.txt").c_str()));
-    struct Case { const char* name; int pending; };
-    const Case cases[] = {{"negative", -3}, {"above 19", 25}};
+    struct Case { const char* name; bool writeIndex; int value; const char* logged; };
+    const Case cases[] = {
+        {"negative pending", false, -3, "pending count -3"},
+        {"pending above 19", false, 25, "pending count 25"},
+        {"write index above 19", true, 25, "write index 25"},
+        {"negative write index", true, -1, "write index -1"},
+    };
+    const int k = key;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(postNamed("x"), 1);
         ASSERT_EQ(postNamed("y"), 1);
-        h->pending = c.pending;
-        EXPECT_EQ(postNamed("refused"), 0) << "a poster does not build on a broken count";
+        const int broken = runChild([k, &c] {
+            if (RControl_open(k) != 1) return 1;
+            RControlHeader* ring = RControl_header();
+            if (c.writeIndex) ring->writeIndex = c.value;
+            else ring->pending = c.value;
+            return postNamed("refused") == 0 ? 0 : 2;
+        });
+        EXPECT_EQ(broken, 0) << "a poster does not build on a broken word";
         EXPECT_EQ(RControl_checkPending(), 0);
         EXPECT_EQ(h->pending, 0);
         EXPECT_EQ(h->readIndex, h->writeIndex);
-        ASSERT_EQ(postNamed("after"), 1);
+        EXPECT_GE(h->writeIndex, 0);
+        EXPECT_LT(h->writeIndex, kRControlSlots);
+        EXPECT_EQ(runChild([k] { return RControl_open(k) == 1 && postNamed("after") == 1 ? 0 : 1; }), 0);
         EXPECT_EQ(drain(), std::vector<std::string>{"after"});
     }
     Log_close();
     const std::string log = TestEnv_readFile(dir + "/fout.txt");
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
-    EXPECT_NE(log.find("-3"), std::string::npos) << log;
-    EXPECT_NE(log.find("25"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << log;
+    for (const Case& c : cases) EXPECT_NE(log.find(c.logged), std::string::npos) << c.logged << "\n" << log;
 }
 
 TEST_F(RControlTest, PeekedSlotIsTerminatedAndABadReadIndexRestartsAtZero) {
