@@ -1014,8 +1014,6 @@ TEST_F(PpiEngineTest, CommittedEchoIsShownWhereItsRecordPlacesItAndPicked) {
     for (int y = nameY0; y <= nameY1; y++)
         for (int x = nameX0; x <= nameX1; x++) name += isMagenta(pixel(x, y)) ? 1 : 0;
     EXPECT_GT(name, 10) << "the name in magenta";
-    std::cout << pixel(150, 100) << pixel(150, 85) << pixel(135, 100) << std::endl;
-    dump("/tmp/review6_engine.ppm");
 
     Runtime_mouseDown(px(-ex), py(ey), 1);
     Runtime_mouseUp(px(-ex), py(ey), 1);

@@ -336,13 +336,23 @@ TEST_F(SampleTest, FeedHooksPassTheContrastAsLife) {
     EXPECT_EQ(Sample_ppiHTrackHook(0, &noId), 0);
 }
 
-TEST_F(SampleTest, PickHookSelectsOnlyAHit) {
+// The PPI's hook selects a hit only (its pick selects -1 on a miss); the
+// B-scope's selects the miss too.
+TEST_F(SampleTest, PickHooksSelectTheHit) {
     EchoEntry e = makeEcho(42, deg(20), 30, 10, 10);
-    DBank_selectEcho(-1);
-    Sample_ppiPickHook(&e);
-    EXPECT_EQ(DBank_selectedEcho(), 42);
-    Sample_ppiPickHook(nullptr);
-    EXPECT_EQ(DBank_selectedEcho(), 42) << "a miss is cleared by the PPI pick itself";
+    struct Case { const char* name; PickHook hook; EchoEntry* echo; int before; int after; };
+    const Case cases[] = {
+        {"PPI hit",       Sample_ppiPickHook, &e,      -1, 42},
+        {"PPI miss",      Sample_ppiPickHook, nullptr, 42, 42},
+        {"B-scope hit",   Sample_bPickHook,   &e,      -1, 42},
+        {"B-scope miss",  Sample_bPickHook,   nullptr, 42, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DBank_selectEcho(c.before);
+        c.hook(c.echo);
+        EXPECT_EQ(DBank_selectedEcho(), c.after);
+    }
 }
 
 // ---- The right-button ruler (window pixels of a view of 500)
