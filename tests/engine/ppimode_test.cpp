@@ -814,6 +814,23 @@ TEST_F(PpiDrawTest, CloudDotsFollowTheEchoSize) {
     }
 }
 
+// A cloud of more dots than its 16-bit length can count keeps 16383 of
+// them. Drawn in selection mode: the dots are screen-filling rectangles.
+TEST_F(PpiDrawTest, CloudHoldsAtMost16383Dots) {
+    g_runtime.echoDrawMode = 2;
+    g_radarView.minEchoSize = 20000.0f;   // C = 20000: at least 20000 dots wanted
+    addEastBlob(1.0f, 1.0f, 1.0f, 1.0f);
+    std::vector<GLuint> hits(64);
+    glSelectBuffer((GLsizei)hits.size(), hits.data());
+    glRenderMode(GL_SELECT);
+    PPIMode_drawEchoes();
+    glRenderMode(GL_RENDER);
+    const PpiEcho* b = firstBlob(90);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->cloudLength, 4 * 16383);
+    EXPECT_EQ(b->cloud[16382].size, 12000) << "P / 2 with P = 1.2 C";
+}
+
 // Which blobs reach the drawing, and where: the centre is added, echoes go
 // to the echo draw hook and x-echoes to the x-echo one; in mode 2 the
 // active bearing ring is the edge, in the other modes the view.
