@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -67,6 +67,17 @@ bool discAt(const Grab& grab, int x, int y) {
     return grab.inside(x, y) && discPixel(grab.r(x, y), grab.g(x, y), grab.b(x, y));
 }
 
+void dumpGrab(const Grab& g, const std::string& path) {
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return;
+    fprintf(f, "P6\n%d %d\n255\n", g.width, g.height);
+    for (uint32_t p : g.pixels) {
+        unsigned char c[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
+        fwrite(c, 1, 3, f);
+    }
+    fclose(f);
+}
+
 int discPixels(const Grab& grab) {
     return grab.empty() ? 0 : XHelp_count(grab.pixels, discPixel);
 }
@@ -78,6 +89,10 @@ struct Feeder {
     pid_t pid = -1;
     bool ended = false;
     int code = -1;
+
+    Feeder() = default;
+    Feeder(const Feeder&) = delete;   // one owner ends the process
+    Feeder& operator=(const Feeder&) = delete;
 
     bool hasEnded() {
         int status = 0;
@@ -104,7 +119,10 @@ struct ScopeRun {
     DBankHeader* bank = nullptr;
     unsigned long window = 0;
 
-    ~ScopeRun() { XHelp_useDisplay(nullptr); }
+    ~ScopeRun() {
+        XHelp_useDisplay(nullptr);
+        if (bank) Shm_detach(bank);
+    }
 
     void start(int size = 400, int rpm = kScopeRpm) {
         engine.size = size;
@@ -128,9 +146,6 @@ struct ScopeRun {
         Feeder f;
         spawn(&f, program, args);
         return f.finish(timeoutMs);
-    }
-    std::string feederOutput(const char* program) {
-        return TestEnv_readFile(engine.dir + "/" + program + ".txt");
     }
     bool waitWord(const int32_t* word, int32_t value, int timeoutMs = kDeadlineMs) {
         for (long end = nowMs() + timeoutMs; nowMs() < end; napMs(10))
@@ -223,15 +238,22 @@ TEST(FeedersEndToEnd, UdpEchoAndListFeedsAreShown) {
     }
 }
 
-// The beam, drawn at full brightness, and the rings it lights.
-static std::vector<bool> litMask(const Grab& g) {
+namespace {
+
+// The beam and the ring and radial points it has just lit, all drawn in
+// the base colour at full brightness; the grey rings and white labels,
+// which stand still whatever the beam does, are left out.
+std::vector<bool> litMask(const Grab& g) {
     std::vector<bool> lit(g.pixels.size());
-    for (size_t i = 0; i < g.pixels.size(); i++) lit[i] = ((g.pixels[i] >> 8) & 0xFF) >= 140;
+    for (size_t i = 0; i < g.pixels.size(); i++) {
+        const int r = (int)(g.pixels[i] >> 16) & 0xFF, gr = (int)(g.pixels[i] >> 8) & 0xFF, b = (int)g.pixels[i] & 0xFF;
+        lit[i] = gr >= 140 && 10 * r <= 6 * gr && 10 * b <= 7 * gr;
+    }
     return lit;
 }
 
 // Two pictures 700 ms apart in which the lit pixels stay where they are.
-static bool beamAtRest(ScopeRun& run, int* beamOut) {
+bool beamAtRest(ScopeRun& run, int* beamOut) {
     const std::vector<bool> a = litMask(run.grab());
     napMs(700);
     const std::vector<bool> b = litMask(run.grab());
@@ -245,6 +267,8 @@ static bool beamAtRest(ScopeRun& run, int* beamOut) {
     return beam > 50 && moved < beam / 10;
 }
 
+}  // namespace
+
 TEST(FeedersEndToEnd, UdpCommandFeedStopsTheSweepAtItsEnd) {
     ScopeRun run;
     ASSERT_NO_FATAL_FAILURE(run.start());
@@ -256,6 +280,298 @@ TEST(FeedersEndToEnd, UdpCommandFeedStopsTheSweepAtItsEnd) {
     bool rest = false;
     for (long end = nowMs() + kDeadlineMs; !rest && nowMs() < end;) rest = beamAtRest(run, &beam);
     EXPECT_TRUE(rest) << beam << " lit pixels";
+    EXPECT_EQ(run.engine.log().find("not recognized"), std::string::npos) << run.engine.log();
+    EXPECT_EQ(run.engine.stop(), 0);
+}
+
+// ---- Table targets on the PPI
+
+namespace {
+
+struct TablePlot {
+    int         id;
+    std::string name;
+    float       azimuth;   // rad, as the engine imported it
+    float       rangeKm;   // km, as the engine imported it
+    double      x, y;      // window pixel of its centre
+};
+
+constexpr int    kTableTargets = 7;
+constexpr int    kTableWindow = 600;    // pixels
+constexpr float  kTableScaleKm = 70;    // km across the PPI radius: the farthest target is at 60 km
+constexpr double kDiscRadius = 25;      // pixels: the module's disc is 50 screen units, two to a pixel
+
+// Where the engine draws a plot: kilometres become screen units by
+// radius / scale x zoom (radius = the window height in screen units, zoom
+// 1) from the PPI centre (the window centre: the offset is 0); the GL view
+// spans two screen units per pixel, y up.
+void placePlot(TablePlot* p, int window, float scaleKm) {
+    const double k = (double)window / scaleKm;
+    const double sx = p->rangeKm * k * std::sin(p->azimuth), sy = p->rangeKm * k * std::cos(p->azimuth);
+    p->x = window / 2.0 + sx / 2.0;
+    p->y = window / 2.0 - sy / 2.0;
+}
+
+// The imported records of the bank: the engine rewrote each one in place as
+// azimuth (rad) and range (km) from the radar.
+std::vector<TablePlot> importedPlots(DBankHeader* bank) {
+    std::vector<TablePlot> plots;
+    const EchoRecord* area = DBank_echoArea(bank);
+    for (int i = 0; i < kDBankMaxEchoes && (int)plots.size() < kTableTargets; i++) {
+        const EchoRecord& r = area[i];
+        if (r.id == 0 || r.coordKind != kCoordPolar) continue;
+        TablePlot p{r.id, std::string(r.name, strnlen(r.name, sizeof r.name)), r.azimuth, r.range, 0, 0};
+        placePlot(&p, kTableWindow, kTableScaleKm);
+        plots.push_back(p);
+    }
+    return plots;
+}
+
+double distance(double x0, double y0, double x1, double y1) { return std::hypot(x1 - x0, y1 - y0); }
+
+// Plots whose discs overlap, and the point their union is centred on (one
+// disc, or two equal ones: the mean of the centres).
+struct DiscGroup {
+    std::vector<int> members;
+    double cx, cy;
+};
+
+std::vector<DiscGroup> groupDiscs(const std::vector<TablePlot>& plots) {
+    std::vector<DiscGroup> groups;
+    std::vector<int> groupOf(plots.size(), -1);
+    for (size_t i = 0; i < plots.size(); i++) {
+        for (size_t j = 0; j < i && groupOf[i] < 0; j++)
+            if (distance(plots[i].x, plots[i].y, plots[j].x, plots[j].y) < 2 * kDiscRadius + 8)
+                groupOf[i] = groupOf[j];
+        if (groupOf[i] < 0) {
+            groupOf[i] = (int)groups.size();
+            groups.push_back(DiscGroup{{}, 0, 0});
+        }
+        groups[groupOf[i]].members.push_back((int)i);
+    }
+    for (DiscGroup& g : groups) {
+        for (int m : g.members) {
+            g.cx += plots[m].x / g.members.size();
+            g.cy += plots[m].y / g.members.size();
+        }
+    }
+    return groups;
+}
+
+// Checks the picture against the plots; empty when every disc is where its
+// record places it, else what is wrong. Lines, rings, inlays and names drawn
+// over a disc take some of its pixels, so a disc counts as there when most
+// of its inner part is disc-coloured; a disc that stands off by more than a
+// few pixels leaves disc pixels outside all expected discs, and moves the
+// centre of its group's pixels.
+std::string checkDiscs(const Grab& g, const std::vector<TablePlot>& plots) {
+    if (g.empty()) return "no picture";
+    constexpr double kMargin = 4;   // pixels beyond the disc radius still counted as the disc
+    char text[160];
+    std::string wrong;
+    for (const TablePlot& p : plots) {
+        int in = 0, all = 0;
+        for (int y = (int)(p.y - kDiscRadius); y <= (int)(p.y + kDiscRadius) + 1; y++)
+            for (int x = (int)(p.x - kDiscRadius); x <= (int)(p.x + kDiscRadius) + 1; x++)
+                if (distance(x + 0.5, y + 0.5, p.x, p.y) <= 0.7 * kDiscRadius) {
+                    all++;
+                    in += discAt(g, x, y) ? 1 : 0;
+                }
+        if (in < 0.5 * all) {
+            snprintf(text, sizeof text, "%s: %d of %d inner pixels; ", p.name.c_str(), in, all);
+            wrong += text;
+        }
+    }
+    const double reach = kDiscRadius + kMargin;
+    for (const DiscGroup& grp : groupDiscs(plots)) {
+        double sx = 0, sy = 0, x0 = g.width, y0 = g.height, x1 = 0, y1 = 0;
+        for (int m : grp.members) {
+            x0 = std::min(x0, plots[m].x - reach);
+            y0 = std::min(y0, plots[m].y - reach);
+            x1 = std::max(x1, plots[m].x + reach);
+            y1 = std::max(y1, plots[m].y + reach);
+        }
+        int n = 0;
+        for (int y = (int)y0; y <= (int)y1; y++)
+            for (int x = (int)x0; x <= (int)x1; x++) {
+                if (!discAt(g, x, y)) continue;
+                bool near = false;
+                for (int m : grp.members) near = near || distance(x + 0.5, y + 0.5, plots[m].x, plots[m].y) <= reach;
+                if (!near) continue;
+                sx += x + 0.5;
+                sy += y + 0.5;
+                n++;
+            }
+        if (n == 0) continue;   // reported above
+        const double off = distance(sx / n, sy / n, grp.cx, grp.cy);
+        if (off > 2.0) {
+            snprintf(text, sizeof text, "%s: centred %.1f px off; ", plots[grp.members[0]].name.c_str(), off);
+            wrong += text;
+        }
+    }
+    int stray = 0;
+    for (int y = 0; y < g.height; y++)
+        for (int x = 0; x < g.width; x++) {
+            if (!discAt(g, x, y)) continue;
+            bool near = false;
+            for (const TablePlot& p : plots) near = near || distance(x + 0.5, y + 0.5, p.x, p.y) <= reach;
+            stray += near ? 0 : 1;
+        }
+    if (stray > 20) {
+        snprintf(text, sizeof text, "%d disc pixels away from every plot; ", stray);
+        wrong += text;
+    }
+    return wrong;
+}
+
+}  // namespace
+
+TEST(FeedersEndToEnd, ShmTableTargetsStandWhereTheirRecordsPlaceThemAndAClickSelectsOne) {
+    ScopeRun run;
+    ASSERT_NO_FATAL_FAILURE(run.start(kTableWindow));
+    ASSERT_TRUE(run.engine.post("Radar_setScale", 0, kTableScaleKm, kTableScaleKm));
+    // One batch, then the records hold what the engine imported.
+    ASSERT_EQ(run.play("shm_table_feed", {"--batches", "1", "--speed", "10"}), 0);
+    ASSERT_TRUE(run.waitWord(&run.bank->echoesReady, 0));
+    const std::vector<TablePlot> plots = importedPlots(run.bank);
+    ASSERT_EQ((int)plots.size(), kTableTargets);
+    for (const TablePlot& p : plots) {
+        ASSERT_TRUE(p.x > kDiscRadius && p.x < kTableWindow - kDiscRadius && p.y > kDiscRadius &&
+                    p.y < kTableWindow - kDiscRadius) << p.name << " lies off the window";
+    }
+    // A batch lives 10 s: the feeder goes on writing the same table (each
+    // second) while the picture is looked at.
+    Feeder keepAlive;
+    run.spawn(&keepAlive, "shm_table_feed", {});
+    std::string wrong;
+    Grab last;
+    const bool placed = run.watch([&](const Grab& g) {
+        last = g;
+        wrong = checkDiscs(g, plots);
+        return wrong.empty();
+    });
+    if (!placed) dumpGrab(last, "feeders_e2e_table_failure.ppm");
+    EXPECT_TRUE(placed) << wrong << "(last picture in feeders_e2e_table_failure.ppm)";
+
+    // A left click on a plot selects it in the bank's header; one on the
+    // empty sea selects none.
+    for (const TablePlot& p : plots) {
+        SCOPED_TRACE(p.name);
+        run.click((int)p.x, (int)p.y);
+        ASSERT_TRUE(run.waitWord(&run.bank->selectedEchoId, p.id)) << run.bank->selectedEchoId;
+    }
+    run.click(8, 8);
+    EXPECT_TRUE(run.waitWord(&run.bank->selectedEchoId, -1)) << run.bank->selectedEchoId;
+    EXPECT_EQ(run.bank->selectionChanged, 1);
+    EXPECT_EQ(run.engine.stop(), 0);
+}
+
+// ---- Display modes seen from outside
+
+namespace {
+
+// Lit by the engine's lines: rings, grids and radials are drawn in the base
+// colour (green over red) or grey; the module's zones over the black sea
+// are redder or bluer than green.
+bool linePixel(int r, int g, int) { return g >= 20 && g >= r; }
+
+// The A/R window's zoom box and scale ticks: dark red (0.7, 0, 0.08).
+bool arRedPixel(int r, int g, int b) { return r >= 120 && g <= 40 && b <= 60; }
+
+// Columns lit over at least 80 % of the middle nine tenths of the height:
+// the B-scope's azimuth lines. The PPI has at most its vertical radial and
+// the beam, the A/R window its range axis over less than half the height.
+int fullHeightColumns(const Grab& g) {
+    const int y0 = g.height / 20, y1 = g.height - g.height / 20;
+    int columns = 0;
+    for (int x = 0; x < g.width; x++) {
+        int lit = 0;
+        for (int y = y0; y < y1; y++) lit += linePixel(g.r(x, y), g.g(x, y), g.b(x, y)) ? 1 : 0;
+        columns += lit * 5 >= (y1 - y0) * 4 ? 1 : 0;
+    }
+    return columns;
+}
+
+// The PPI's bearing ring: grey, three pixels wide, always drawn in full.
+bool greyPixel(int r, int g, int b) {
+    return r >= 100 && g >= 100 && b >= 100 && std::max({r, g, b}) - std::min({r, g, b}) <= 40;
+}
+
+// Circles round the window centre (the PPI centre) drawn in grey over 90 %
+// of their length. A radius counts as drawn at an angle when a pixel within
+// one pixel of it is grey. The range rings fade between two passes of the
+// sweep; the bearing ring stays.
+int greyRingsRoundTheCentre(const Grab& g) {
+    constexpr int kAngles = 720;
+    const double cx = g.width / 2.0, cy = g.height / 2.0;
+    const int outer = (int)(0.5 * std::min(g.width, g.height)) - 2;
+    int rings = 0;
+    bool inRing = false;
+    for (int radius = 10; radius < outer; radius++) {
+        int drawn = 0;
+        for (int k = 0; k < kAngles; k++) {
+            const double a = 2.0 * M_PI * k / kAngles;
+            bool any = false;
+            for (int d = -1; d <= 1 && !any; d++) {
+                const int x = (int)(cx + (radius + d) * std::sin(a)), y = (int)(cy - (radius + d) * std::cos(a));
+                any = g.inside(x, y) && greyPixel(g.r(x, y), g.g(x, y), g.b(x, y));
+            }
+            drawn += any ? 1 : 0;
+        }
+        const bool ring = drawn * 10 >= kAngles * 9;
+        rings += ring && !inRing ? 1 : 0;
+        inRing = ring;
+    }
+    return rings;
+}
+
+// The display mode a picture shows: 3 the A/R window, 4 the B-scope, 2 the
+// PPI with its bearing ring, 0 none of these (no picture yet).
+int modeShown(const Grab& g) {
+    if (g.empty()) return 0;
+    const int red = XHelp_count(g.pixels, arRedPixel);
+    const int columns = fullHeightColumns(g);
+    const int rings = greyRingsRoundTheCentre(g);
+    if (red >= 300) return 3;
+    if (columns >= 20) return 4;
+    if (rings >= 1) return 2;
+    return 0;
+}
+
+}  // namespace
+
+TEST(FeedersEndToEnd, UdpCommandFeedSwitchesTheDisplayModesAsItPlays) {
+    ScopeRun run;
+    ASSERT_NO_FATAL_FAILURE(run.start());
+    EXPECT_TRUE(run.watch([](const Grab& g) { return modeShown(g) == 2; })) << "terux starts in the PPI";
+    // At 4 times its pace each mode stands 2.5 s.
+    Feeder feeder;
+    run.spawn(&feeder, "udp_command_feed", {std::to_string(run.engine.port), "--speed", "4"});
+    std::vector<int> seen;                // modes in the order they came, each once in a row
+    std::vector<bool> whilePlaying;       // the feed was still running when it came
+    std::string pictures;                 // what each picture showed, for a failure
+    int candidate = 0;
+    run.watch([&](const Grab& g) {
+        const int mode = modeShown(g);
+        pictures += (char)('0' + mode);
+        // A mode counts once two pictures in a row show it.
+        if (mode != 0 && mode == candidate && (seen.empty() || seen.back() != mode)) {
+            seen.push_back(mode);
+            whilePlaying.push_back(!feeder.hasEnded());
+        }
+        candidate = mode;
+        return seen.size() >= 4 || (seen.size() == 3 && seen[0] == 3);
+    }, &feeder, 3000);
+    std::string order;
+    for (int m : seen) order += std::to_string(m) + " ";
+    // The PPI before the feed's first command may come too late to be seen.
+    if (!seen.empty() && seen[0] == 2) {
+        seen.erase(seen.begin());
+        whilePlaying.erase(whilePlaying.begin());
+    }
+    ASSERT_EQ(seen, (std::vector<int>{3, 4, 2})) << "modes seen: " << order << "; pictures: " << pictures;
+    EXPECT_TRUE(whilePlaying[0] && whilePlaying[1]) << "A/R and B-scope come while the feed plays";
+    EXPECT_EQ(feeder.finish(kDeadlineMs), 0);
     EXPECT_EQ(run.engine.log().find("not recognized"), std::string::npos) << run.engine.log();
     EXPECT_EQ(run.engine.stop(), 0);
 }

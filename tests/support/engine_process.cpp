@@ -1,5 +1,6 @@
 #include "engine_process.h"
 
+#include "shm.h"
 #include "test_env.h"
 
 #include <csignal>
@@ -93,12 +94,18 @@ bool EngineProcess::post(const char* name, int i0, float f0, float f1, int timeo
 }
 
 // The engine goes before its X server, so that it does not end on a lost
-// display.
+// display. The ring mappings are released: a process holds only a few, and
+// one test program runs many engines one after the other.
 EngineProcess::~EngineProcess() {
     if (pid > 0) {
         kill(pid, SIGKILL);
         int status;
         waitpid(pid, &status, 0);
     }
+    if (s_postTarget.header && s_postTarget.key == ringKey && RControl_header() == s_postTarget.header) {
+        RControl_close();
+        s_postTarget = PostTarget{0, nullptr};
+    }
+    if (ring) Shm_detach(ring);
     XHelp_stopServer(&server);
 }

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,7 +193,11 @@ bool XHelp_useDisplay(const char* name) {
 }
 
 // The child: Xvfb writes its display number to fd `fd` once it listens.
-[[noreturn]] static void execServer(int fd, int width, int height, const std::string& logPath) {
+// It ends with the test process, also one killed by a timeout, so that no
+// server (nor the program drawing on it) outlives the test.
+[[noreturn]] static void execServer(pid_t parent, int fd, int width, int height, const std::string& logPath) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
     fcntl(fd, F_SETFD, 0);   // the pipe's write end must survive the exec
     if (!logPath.empty()) {
         const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -241,8 +246,9 @@ bool XHelp_startServer(XServer* server, int width, int height, const std::string
     server->name.clear();
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    const pid_t parent = getpid();
     const pid_t pid = fork();
-    if (pid == 0) execServer(fds[1], width, height, logPath);
+    if (pid == 0) execServer(parent, fds[1], width, height, logPath);
     close(fds[1]);
     if (pid < 0) {
         close(fds[0]);
