@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "dbank.h"
+#include "engine_fixture.h"
 #include "gl_fixture.h"
 #include "log.h"
 #include "module.h"
@@ -38,38 +39,8 @@ static void registerFineModule() {
     Module_register(&module);
 }
 
-static void setView(int half) {
-    g_radarView.viewWidth = half;
-    g_radarView.viewHeight = half;
-    g_radarView.radius = half;
-    g_radarView.zoom = 1.0f;
-    g_radarView.range = 200.0f;
-    g_radarView.scale = 300.0f;
-    g_radarView.rangeRatio = 200.0f / (300.0f + 0.000001f);
-    g_radarView.showUnits = 1;
-    Position_clear(&g_radarView.origin);
-}
-
 static EchoEntry* fileEcho(int id, float azimuth, float rangeKm) {
-    EchoRecord r;
-    memset(&r, 0, sizeof r);
-    r.id = id;
-    r.azimuth = azimuth;
-    r.range = rangeKm;
-    r.intensity = 1.0f;
-    r.lifetime = 1000;
-    if (DBank_updateEchoList(&r, 1) == 0) return nullptr;
-    return DBank_getEcho(id);
-}
-
-static void fileXEcho(float azimuth, float rangeKm) {
-    XEchoRecord r;
-    memset(&r, 0, sizeof r);
-    r.azimuth = azimuth;
-    r.range = rangeKm;
-    r.intensity = 0.5f;
-    r.lifetime = 1000;
-    DBank_updateXEchoList(&r, 1);
+    return EngineFixture_fileEcho(EngineFixture_echoRecord(id, azimuth, rangeKm));
 }
 
 // Every hook call, in order.
@@ -84,28 +55,17 @@ static void recordEW(float, ArHit* h) { s_calls.push_back({'E', h->echo->range, 
 static void recordX(float, ArHit* h) { s_calls.push_back({'x', h->xEcho->range, h->weight}); }
 static void recordXW(float, ArHit* h) { s_calls.push_back({'X', h->xEcho->range, h->weight}); }
 
-// One private bank for the whole program, emptied for each test.
-static void openBank(const std::string& dir) {
-    Log_open((dir + "/fout.txt").c_str());
-    if (!DBank_header()) {
-        ASSERT_EQ(DBank_init(), 1);
-    }
-    DBank_clearAll();
-}
-
 static void setUpMode(const std::string& dir, int half) {
-    setenv("TERUX_DIR", dir.c_str(), 1);
-    setenv("TRX_BANK_SHMKEY", "0", 1);
-    Log_close();
+    EngineFixture_privateEngine(dir);
     registerFineModule();
     g_runtime.radarMode = 3;
     g_runtime.mouseButton = 0;
     g_runtime.contrast = 1.0f;
     g_runtime.gridContrast = 1.0f;
-    setView(half);
+    EngineFixture_setView(half, 300.0f);
     Wiper_configure(0.0f, 0.0f, 1);
     Wiper_setAperture(-kPiF, kPiF);
-    openBank(dir);
+    EngineFixture_openBank(dir);
     ARMode_init();
     ARMode_setEchoHook(nullptr);
     ARMode_setEchoWindowHook(nullptr);
@@ -450,7 +410,7 @@ TEST_F(ARModeTest, UpdateOffersEveryEntryNearTheBeam) {
     ARMode_setPower(1.0f);
     fileEcho(1, 1.2f, 100.0f);
     fileEcho(2, -1.0f, 100.0f);   // outside the band
-    fileXEcho(0.9f, 150.0f);
+    EngineFixture_fileXEcho(0.9f, 150.0f);
     ARMode_setEchoHook(recordE);
     ARMode_setEchoWindowHook(recordEW);
     ARMode_setXEchoHook(recordX);
@@ -510,7 +470,7 @@ TEST_F(ARModeTest, DefaultModuleSpikeOfAnEcho) {
 }
 
 TEST_F(ARModeTest, DefaultModuleXEchoSamples) {
-    fileXEcho(0.0f, 150.0f);
+    EngineFixture_fileXEcho(0.0f, 150.0f);
     XEchoBin* bin = DBank_xEchoBin(DBank_xEchoBinIndex(0.0f));
     ASSERT_GT(bin->count, 0);
     nextFrame();
@@ -535,10 +495,7 @@ protected:
         if (IsSkipped()) return;
         dir = TestEnv_scratchDir();
         setUpMode(dir, 200);
-        g_runtime.showInfos = 0;
-        g_runtime.smoothLines = 0;
-        g_runtime.preDisplayHook = nullptr;
-        g_runtime.postDisplayHook = nullptr;
+        EngineFixture_plainPicture();
         Runtime_setBaseColor(0.29f, 0.59f, 0.35f);
     }
     void TearDown() override {

@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "dbank.h"
+#include "engine_fixture.h"
 #include "gl_fixture.h"
 #include "grids.h"
 #include "htrack.h"
@@ -31,22 +32,7 @@ static const float kPiF = 3.1415927f;
 static float deg(double d) { return (float)(d * kPi / 180.0); }
 
 // A square view of half-size `half`, range 200, scale 300.
-static void setView(int half) {
-    g_radarView.viewWidth = half;
-    g_radarView.viewHeight = half;
-    g_radarView.radius = half;
-    g_radarView.zoom = 1.0f;
-    g_radarView.range = 200.0f;
-    g_radarView.scale = 300.0f;
-    g_radarView.rangeRatio = 200.0f / (300.0f + 0.000001f);
-    g_radarView.centreX = 0.0f;
-    g_radarView.centreY = 0.0f;
-    g_radarView.coordType = 1;
-    g_radarView.minEchoSize = 10.0f;
-    g_radarView.echoMag = 1.2f;
-    g_radarView.showUnits = 1;
-    Position_clear(&g_radarView.origin);
-}
+static void setView(int half) { EngineFixture_setView(half, 300.0f); }
 
 // The full-circle sweep standing at `angle`.
 static void setSweep(float angle, int sense = 1) {
@@ -56,31 +42,12 @@ static void setSweep(float angle, int sense = 1) {
     Wiper_setPosition(angle);
 }
 
+// An echo of 10 x 5 m filed in the bank: its entry, or null when refused.
 static EchoEntry* fileEcho(int id, float azimuth, float rangeKm, const char* name = "") {
-    EchoRecord r;
-    memset(&r, 0, sizeof r);
-    r.id = id;
-    snprintf(r.name, sizeof r.name, "%s", name);
-    r.azimuth = azimuth;
-    r.range = rangeKm;
-    r.intensity = 1.0f;
+    EchoRecord r = EngineFixture_echoRecord(id, azimuth, rangeKm, name);
     r.length = 10.0f;
     r.width = 5.0f;
-    r.lifetime = 1000;
-    if (DBank_updateEchoList(&r, 1) == 0) return nullptr;
-    return DBank_getEcho(id);
-}
-
-static XEchoEntry* fileXEcho(float azimuth, float rangeKm) {
-    XEchoRecord r;
-    memset(&r, 0, sizeof r);
-    r.azimuth = azimuth;
-    r.range = rangeKm;
-    r.intensity = 0.5f;
-    r.lifetime = 1000;
-    DBank_updateXEchoList(&r, 1);
-    XEchoBin* bin = DBank_xEchoBin(DBank_xEchoBinIndex(azimuth));
-    return bin && bin->count > 0 ? &bin->entries[bin->count - 1] : nullptr;
+    return EngineFixture_fileEcho(r);
 }
 
 // Blobs that are drawn (intensity above the floor) in cell d.
@@ -123,32 +90,18 @@ static int recordXEcho(float a, XEchoEntry* x) {
 static std::vector<EchoEntry*> s_picked;
 static void recordPick(EchoEntry* e) { s_picked.push_back(e); }
 
-// One private bank for the whole test program (a process holds only a few
-// mappings), emptied for each test; the log goes to the test's own folder.
-static void openBank(const std::string& dir) {
-    Log_open((dir + "/fout.txt").c_str());
-    if (!DBank_header()) {
-        ASSERT_EQ(DBank_init(), 1);
-    }
-    DBank_clearAll();
-    DBank_selectEcho(-1);
-}
-
 class BModeTest : public ::testing::Test {
 protected:
     std::string dir;
     void SetUp() override {
         dir = TestEnv_scratchDir();
-        setenv("TERUX_DIR", dir.c_str(), 1);
-        setenv("TRX_BANK_SHMKEY", "0", 1);
-        Log_close();
-        Module_register(nullptr);
+        EngineFixture_privateEngine(dir);
         g_runtime.radarMode = 4;
         g_runtime.simTime = 0;
         g_runtime.mouseButton = 0;
         setView(1000);
         setSweep(0.0f);
-        openBank(dir);
+        EngineFixture_openBank(dir);
         BMode_init();
         BMode_clear();
         BMode_setEchoHook(nullptr);
@@ -350,9 +303,9 @@ TEST_F(BModeTest, ScanOffersTheWholeBinWithTheSweepAngle) {
 }
 
 TEST_F(BModeTest, ScanOffersLiveXEchoesOfTheBin) {
-    XEchoEntry* a = fileXEcho(deg(10.2), 20.0f);
+    XEchoEntry* a = EngineFixture_fileXEcho(deg(10.2), 20.0f);
     ASSERT_NE(a, nullptr);
-    fileXEcho(deg(12.5), 20.0f);   // next 2-degree bin
+    EngineFixture_fileXEcho(deg(12.5), 20.0f);   // next 2-degree bin
     BMode_setXEchoHook(recordXEcho);
     BMode_update(deg(11));
     ASSERT_EQ(s_offers.size(), 1u);
@@ -541,11 +494,7 @@ TEST_F(BModeTest, InactiveResetsTheRuler) {
 
 // The blob takes the echo's own intensity and its length x width in m^2.
 TEST_F(BModeTest, DefaultEchoHookFilesTheEcho) {
-    EchoEntry e;
-    memset(&e, 0, sizeof e);
-    e.id = 3;
-    e.azimuth = deg(30.5);
-    e.range = 150.0f;
+    EchoEntry e = EngineFixture_echoEntry(3, deg(30.5), 150.0f);
     e.length10 = 125;   // 12.5 m
     e.width10 = 40;     // 4 m
     e.intensity16 = 32768;
@@ -578,12 +527,7 @@ TEST_F(BModeTest, DefaultXEchoHookColoursByHeightIndex) {
         SCOPED_TRACE(c.name);
         BMode_clear();
         g_radarView.colorize = c.colorize;
-        XEchoEntry x;
-        memset(&x, 0, sizeof x);
-        x.azimuth = deg(12.5);
-        x.range = c.range;
-        x.elevation = c.elevation;
-        x.intensity16 = 65535;
+        XEchoEntry x = EngineFixture_xEchoEntry(deg(12.5), c.range, c.elevation, 65535);
         EXPECT_EQ(Sample_bXEchoHook(deg(12), &x), kBAddStored);
         EXPECT_EQ(x.consumed, 1);
         const BEcho& b = BMode_cell(12)->blobs[0];
@@ -609,11 +553,7 @@ TEST_F(BModeTest, DefaultXEchoHookSizeAndIntensity) {
         SCOPED_TRACE(c.name);
         BMode_clear();
         g_runtime.contrast = c.contrast;
-        XEchoEntry x;
-        memset(&x, 0, sizeof x);
-        x.azimuth = deg(40.5);
-        x.range = c.range;
-        x.intensity16 = c.intensity16;
+        XEchoEntry x = EngineFixture_xEchoEntry(deg(40.5), c.range, 0.0f, c.intensity16);
         ASSERT_EQ(Sample_bXEchoHook(0.0f, &x), kBAddStored);
         const BEcho& b = BMode_cell(40)->blobs[0];
         EXPECT_EQ(b.size, c.size);
@@ -623,11 +563,7 @@ TEST_F(BModeTest, DefaultXEchoHookSizeAndIntensity) {
 }
 
 TEST_F(BModeTest, DefaultPickAndFeedHooks) {
-    EchoEntry e;
-    memset(&e, 0, sizeof e);
-    e.id = 8;
-    e.azimuth = deg(60);
-    e.range = 100.0f;
+    EchoEntry e = EngineFixture_echoEntry(8, deg(60), 100.0f);
     Sample_bPickHook(&e);
     EXPECT_EQ(DBank_selectedEcho(), 8);
     Sample_bPickHook(nullptr);
@@ -745,26 +681,18 @@ protected:
         GlFixture::SetUp();
         if (IsSkipped()) return;
         dir = TestEnv_scratchDir();
-        setenv("TERUX_DIR", dir.c_str(), 1);
-        setenv("TRX_BANK_SHMKEY", "0", 1);
-        Log_close();
-        Module_register(nullptr);
+        EngineFixture_privateEngine(dir);
         g_runtime.radarMode = 4;
         g_runtime.echoDrawMode = 1;
-        g_runtime.smoothLines = 0;
-        g_runtime.showInfos = 0;
         g_runtime.gridContrast = 1.0f;
-        g_runtime.preDisplayHook = nullptr;
-        g_runtime.postDisplayHook = nullptr;
-        g_runtime.baseColor[0] = 0.29f;
-        g_runtime.baseColor[1] = 0.59f;
-        g_runtime.baseColor[2] = 0.35f;
+        EngineFixture_plainPicture();
+        Runtime_setBaseColor(0.29f, 0.59f, 0.35f);
         setView(200);
         setSweep(0.0f);
         Wiper_display(1);
         Wiper_setBeamWidth(2);
         Wiper_setBeamIntensity(1.0f);
-        openBank(dir);
+        EngineFixture_openBank(dir);
         BMode_init();
         BMode_clear();
         BMode_setEchoDrawHook(nullptr);

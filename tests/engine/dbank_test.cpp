@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "dbank.h"
+#include "engine_fixture.h"
 #include "geo.h"
 #include "log.h"
 #include "module.h"
@@ -83,9 +84,7 @@ protected:
 
     void SetUp() override {
         dir = TestEnv_scratchDir();
-        setenv("TERUX_DIR", dir.c_str(), 1);
-        setenv("TRX_BANK_SHMKEY", "0", 1);
-        Log_close();
+        EngineFixture_privateEngine(dir);
         g_runtime.simTime = 0.0;
         Position_clear(&g_radarView.origin);
         Wiper_init();

@@ -4,6 +4,7 @@
 #include "grids.h"
 
 #include "commands.h"
+#include "engine_fixture.h"
 #include "gl_fixture.h"
 #include "num.h"
 #include "radar.h"
@@ -27,22 +28,12 @@ static const double kTenRpm = 10.0 * 6.0 * M_PI / 180.0;
 // The default view: 1000 units, range 200, scale 300, radar in the middle,
 // no bearing ring, 20 rings of a 40-ring table, 10 rpm at 30 Hz.
 static void resetView() {
-    g_radarView.viewWidth = 1000;
-    g_radarView.viewHeight = 1000;
-    g_radarView.radius = 1000;
-    g_radarView.zoom = 1.0f;
-    g_radarView.range = 200.0f;
-    g_radarView.scale = 300.0f;
-    g_radarView.centreX = 0.0f;
-    g_radarView.centreY = 0.0f;
-    g_radarView.showUnits = 1;
+    EngineFixture_setView(1000, 300.0f);
     g_runtime.wantedPeriod = 1.0 / 30.0;
     g_runtime.rotationOffset = 0.0f;
     g_runtime.gridContrast = 1.0f;
     g_runtime.smoothLines = 0;
-    g_runtime.baseColor[0] = 0.29f;
-    g_runtime.baseColor[1] = 0.59f;
-    g_runtime.baseColor[2] = 0.35f;
+    Runtime_setBaseColor(0.29f, 0.59f, 0.35f);
     if (CRing_isOn()) CRing_set(0);
     if (ARing_isOn()) ARing_set(0);
     Wiper_configure(-kPiF, kPiF, 1);
@@ -329,39 +320,10 @@ protected:
     }
     // Pixels near window (x, y) brighter than `minGreen` in green.
     int brightNear(int x, int y, int r, int minGreen) {
-        int n = 0;
-        for (int j = y - r; j <= y + r; j++)
-            for (int i = x - r; i <= x + r; i++)
-                if (pixel(i, j).g >= minGreen) n++;
-        return n;
+        return EngineFixture_countNear(width, height, x, y, r, [minGreen](const Rgb& p) { return p.g >= minGreen; });
     }
     int litNear(int x, int y, int r) { return litPixels(x - r, y - r, x + r, y + r); }
 };
-
-// Lit pixels of a window rectangle (x right, y down), read in one go.
-static std::vector<bool> litMask(int windowHeight, int x0, int y0, int x1, int y1) {
-    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    std::vector<unsigned char> buf((size_t)w * h * 4);
-    glReadPixels(x0, windowHeight - 1 - y1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
-    std::vector<bool> mask((size_t)w * h);
-    for (size_t i = 0; i < mask.size(); i++) mask[i] = buf[4 * i] || buf[4 * i + 1] || buf[4 * i + 2];
-    return mask;
-}
-
-// Pixels where the picture `full` is not exactly the picture `bare` (the
-// same drawing with its texts switched off) with the texts `alone` on top.
-static int textMismatches(const std::vector<bool>& full, const std::vector<bool>& bare,
-                          const std::vector<bool>& alone) {
-    int n = 0;
-    for (size_t i = 0; i < full.size(); i++) n += full[i] != (bare[i] || alone[i]) ? 1 : 0;
-    return n;
-}
-
-static int countLit(const std::vector<bool>& mask) {
-    int n = 0;
-    for (bool b : mask) n += b ? 1 : 0;
-    return n;
-}
 
 struct PlacedText {
     float x, y;
@@ -448,15 +410,15 @@ TEST_F(CGridDrawTest, RingLabelsReadTheirDistances) {
     CGrid_sweep(0.0f);
     g_runtime.gridContrast = 1.0f;
     draw(1);
-    const std::vector<bool> full = litMask(height, x0, y0, x1, y1);
+    const std::vector<bool> full = EngineFixture_litMask(height, x0, y0, x1, y1);
     beginFrame(1000, 1000);
     draw(0);
-    const std::vector<bool> bare = litMask(height, x0, y0, x1, y1);
+    const std::vector<bool> bare = EngineFixture_litMask(height, x0, y0, x1, y1);
     beginFrame(1000, 1000);
     drawTexts({{0, 83, "25"}, {0, 250, "75"}, {0, 416, "125"}});
-    const std::vector<bool> alone = litMask(height, x0, y0, x1, y1);
-    ASSERT_GT(countLit(alone), 60);
-    EXPECT_EQ(textMismatches(full, bare, alone), 0);
+    const std::vector<bool> alone = EngineFixture_litMask(height, x0, y0, x1, y1);
+    ASSERT_GT(EngineFixture_countLit(alone), 60);
+    EXPECT_EQ(EngineFixture_textMismatches(full, bare, alone), 0);
 }
 
 TEST_F(CGridDrawTest, LabelsFollowTheirSwitch) {
@@ -582,20 +544,20 @@ TEST_F(GridDrawTest, LabelsReadTheirDistancesAndAzimuths) {
     };
     std::vector<std::vector<bool>> full, bare;
     Grid_draw();
-    for (const Region& r : regions) full.push_back(litMask(height, r.x0, r.y0, r.x1, r.y1));
+    for (const Region& r : regions) full.push_back(EngineFixture_litMask(height, r.x0, r.y0, r.x1, r.y1));
     beginFrame(1000, 1000);
     Radar_displayUnits(0);
     Grid_draw();
     Radar_displayUnits(1);
-    for (const Region& r : regions) bare.push_back(litMask(height, r.x0, r.y0, r.x1, r.y1));
+    for (const Region& r : regions) bare.push_back(EngineFixture_litMask(height, r.x0, r.y0, r.x1, r.y1));
     beginFrame(1000, 1000);
     drawTexts(texts);
     for (size_t i = 0; i < sizeof regions / sizeof regions[0]; i++) {
         SCOPED_TRACE(i);
         const Region& r = regions[i];
-        const std::vector<bool> alone = litMask(height, r.x0, r.y0, r.x1, r.y1);
-        ASSERT_GT(countLit(alone), 20);
-        EXPECT_EQ(textMismatches(full[i], bare[i], alone), 0);
+        const std::vector<bool> alone = EngineFixture_litMask(height, r.x0, r.y0, r.x1, r.y1);
+        ASSERT_GT(EngineFixture_countLit(alone), 20);
+        EXPECT_EQ(EngineFixture_textMismatches(full[i], bare[i], alone), 0);
     }
 }
 

@@ -4,6 +4,7 @@
 // of the radar origin.
 #include "htrack.h"
 
+#include "engine_fixture.h"
 #include "gl_fixture.h"
 #include "log.h"
 #include "radar.h"
@@ -30,15 +31,6 @@ static void placePlane(float az, float r, float* x, float* y) {
     *y = 10.0f * r * std::cos(az);
 }
 
-static void setView(int half) {
-    g_radarView.viewWidth = half;
-    g_radarView.viewHeight = half;
-    g_radarView.radius = half;
-    g_radarView.zoom = 1.0f;
-    g_radarView.centreX = 0.0f;
-    g_radarView.centreY = 0.0f;
-}
-
 static void resetList(HTrackList* list, int capacity) {
     HTrack_free(list);
     *list = HTrackList{};
@@ -62,7 +54,7 @@ protected:
         Log_close();
         g_runtime.radarMode = 1;
         g_runtime.simTime = 0.0;
-        setView(100);
+        EngineFixture_setView(100, 300.0f);
         resetList(&list, 4);
         s_drawn.clear();
     }
@@ -341,7 +333,7 @@ protected:
         GlFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         g_runtime.radarMode = 1;
-        setView(100);
+        EngineFixture_setView(100, 300.0f);
         resetList(&list, 4);
         beginFrame(100, 100);
     }

@@ -4,6 +4,7 @@
 #include "incrust.h"
 
 #include "dbank.h"
+#include "engine_fixture.h"
 #include "gl_fixture.h"
 #include "log.h"
 #include "radar.h"
@@ -34,16 +35,10 @@ static void placeRecording(float az, float r, float* x, float* y) {
     *y = 10.0f * r * std::cos(az);
 }
 
+// The inlay box grows with the range ratio, held at 0.6667 here.
 static void setView(int half) {
-    g_radarView.viewWidth = half;
-    g_radarView.viewHeight = half;
-    g_radarView.radius = half;
-    g_radarView.zoom = 1.0f;
-    g_radarView.centreX = 0.0f;
-    g_radarView.centreY = 0.0f;
+    EngineFixture_setView(half, 300.0f);
     g_radarView.rangeRatio = 0.6667f;
-    g_radarView.minEchoSize = 10.0f;
-    g_radarView.showUnits = 1;
 }
 
 static void resetList(IncrustList* list, int capacity) {
@@ -235,11 +230,7 @@ protected:
     }
     // Pixels of a window rectangle near the colour.
     int countNear(int x0, int y0, int x1, int y1, const Rgb& c, int tol) {
-        int n = 0;
-        for (int y = y0; y <= y1; y++)
-            for (int x = x0; x <= x1; x++)
-                if (Rgb_near(pixel(x, y), c, tol)) n++;
-        return n;
+        return EngineFixture_countIn(width, height, x0, y0, x1, y1, [&](const Rgb& p) { return Rgb_near(p, c, tol); });
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "bmode.h"
 #include "dbank.h"
+#include "engine_fixture.h"
 #include "gl_fixture.h"
 #include "grids.h"
 #include "log.h"
@@ -33,19 +34,8 @@ static float deg(double d) { return (float)(d * kPi / 180.0); }
 // The plane projection keeps positions exact; the centre drag is locked so
 // that a left press never moves the PPI.
 static void setView(int half, float scale) {
-    g_radarView.viewWidth = half;
-    g_radarView.viewHeight = half;
-    g_radarView.radius = half;
-    g_radarView.zoom = 1.0f;
-    g_radarView.range = 200.0f;
-    g_radarView.scale = scale;
-    g_radarView.rangeRatio = 200.0f / (scale + 0.000001f);
-    g_radarView.centreX = 0.0f;
-    g_radarView.centreY = 0.0f;
-    g_radarView.coordType = 1;
-    g_radarView.showUnits = 1;
+    EngineFixture_setView(half, scale);
     g_radarView.originLocked = 1;
-    Position_clear(&g_radarView.origin);
 }
 
 static void setFullSweep() {
@@ -56,15 +46,7 @@ static void setFullSweep() {
 }
 
 static void fileEcho(int id, float azimuth, float rangeKm, const char* name, int stamp = 1) {
-    EchoRecord r;
-    memset(&r, 0, sizeof r);
-    r.id = id;
-    snprintf(r.name, sizeof r.name, "%s", name);
-    r.azimuth = azimuth;
-    r.range = rangeKm;
-    r.intensity = 1.0f;
-    r.lifetime = 1000;
-    ASSERT_NE(DBank_updateEchoList(&r, stamp), 0);
+    ASSERT_NE(EngineFixture_fileEcho(EngineFixture_echoRecord(id, azimuth, rangeKm, name), stamp), nullptr);
 }
 
 // Empties an entry as the expiry does; its slot stays below the count.
@@ -74,35 +56,19 @@ static void emptyEntry(int id) {
     e->id = 0;
 }
 
-// One private bank for the whole test program, emptied for each test.
-static void openBank(const std::string& dir) {
-    Log_open((dir + "/fout.txt").c_str());
-    if (!DBank_header()) {
-        ASSERT_EQ(DBank_init(), 1);
-    }
-    DBank_clearAll();
-    DBank_selectEcho(-1);
-}
-
 // Engine state both fixtures start from: no module, no hooks, labels on.
 static void resetEngine(const std::string& dir, int half, float scale) {
-    setenv("TERUX_DIR", dir.c_str(), 1);
-    setenv("TRX_BANK_SHMKEY", "0", 1);
-    Log_close();
-    Module_register(nullptr);
+    EngineFixture_privateEngine(dir);
     g_runtime.radarMode = 2;
     g_runtime.mouseButton = 0;
     g_runtime.rotationOffset = 0.0f;
-    g_runtime.showInfos = 0;
-    g_runtime.smoothLines = 0;
     g_runtime.mouseDownHook = nullptr;
     g_runtime.mouseMoveHook = nullptr;
     g_runtime.mouseUpHook = nullptr;
-    g_runtime.preDisplayHook = nullptr;
-    g_runtime.postDisplayHook = nullptr;
+    EngineFixture_plainPicture();
     setView(half, scale);
     setFullSweep();
-    openBank(dir);
+    EngineFixture_openBank(dir);
     PPIMode_init();
     PPIMode_clear();
     PPIMode_setPickHook(nullptr);
@@ -478,13 +444,7 @@ TEST_F(MeasureTest, BScopeRulerFollowsThroughItsProjection) {
 // ---- Read-out texts
 
 static EchoEntry makeEntry(const char* name, double azimuthDeg, float rangeKm) {
-    EchoEntry e;
-    memset(&e, 0, sizeof e);
-    snprintf(e.name, sizeof e.name, "%s", name);
-    e.id = 1;
-    e.azimuth = deg(azimuthDeg);
-    e.range = rangeKm;
-    return e;
+    return EngineFixture_echoEntry(1, deg(azimuthDeg), rangeKm, name);
 }
 
 struct ReadoutCase {

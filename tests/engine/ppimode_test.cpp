@@ -7,6 +7,7 @@
 #include "client_helpers.h"
 #include "commands.h"
 #include "dbank.h"
+#include "engine_fixture.h"
 #include "gl_fixture.h"
 #include "htrack.h"
 #include "incrust.h"
@@ -14,7 +15,6 @@
 #include "measure.h"
 #include "module.h"
 #include "num.h"
-#include "plat.h"
 #include "radar.h"
 #include "rings.h"
 #include "runtime.h"
@@ -37,24 +37,9 @@
 static const double kPi = 3.141592653589793;
 static float deg(double d) { return (float)(d * kPi / 180.0); }
 
-// A view of half-size `half` with 300 km across the radius and the plane
-// projection, so that positions are exact: one km is half / 300 units.
-static void setView(int half) {
-    g_radarView.viewWidth = half;
-    g_radarView.viewHeight = half;
-    g_radarView.radius = half;
-    g_radarView.zoom = 1.0f;
-    g_radarView.range = 200.0f;
-    g_radarView.scale = 300.0f;
-    g_radarView.rangeRatio = 200.0f / (300.0f + 0.000001f);
-    g_radarView.centreX = 0.0f;
-    g_radarView.centreY = 0.0f;
-    g_radarView.coordType = 1;
-    g_radarView.minEchoSize = 10.0f;
-    g_radarView.echoMag = 1.2f;
-    g_radarView.showUnits = 1;
-    Position_clear(&g_radarView.origin);
-}
+// A view of half-size `half` with 300 km across the radius: one km is
+// half / 300 units.
+static void setView(int half) { EngineFixture_setView(half, 300.0f); }
 
 // A cyclic sweep standing at `angle` (from the beam offset) and turning
 // `stepDeg` per frame; the full circle unless a sector half-width is given.
@@ -70,31 +55,12 @@ static void setSweep(float angle, double stepDeg, int sense = 1, double offsetDe
     Wiper_setRate(stepDeg * kPi / 180.0 * 30.0);
 }
 
+// An echo of 10 x 5 m filed in the bank: its entry, or null when refused.
 static EchoEntry* fileEcho(int id, float azimuth, float rangeKm, const char* name = "") {
-    EchoRecord r;
-    memset(&r, 0, sizeof r);
-    r.id = id;
-    snprintf(r.name, sizeof r.name, "%s", name);
-    r.azimuth = azimuth;
-    r.range = rangeKm;
-    r.intensity = 1.0f;
+    EchoRecord r = EngineFixture_echoRecord(id, azimuth, rangeKm, name);
     r.length = 10.0f;
     r.width = 5.0f;
-    r.lifetime = 1000;
-    if (DBank_updateEchoList(&r, 1) == 0) return nullptr;
-    return DBank_getEcho(id);
-}
-
-static XEchoEntry* fileXEcho(float azimuth, float rangeKm) {
-    XEchoRecord r;
-    memset(&r, 0, sizeof r);
-    r.azimuth = azimuth;
-    r.range = rangeKm;
-    r.intensity = 0.5f;
-    r.lifetime = 1000;
-    DBank_updateXEchoList(&r, 1);
-    XEchoBin* bin = DBank_xEchoBin(DBank_xEchoBinIndex(DBank_wrapAngle(azimuth)));
-    return bin && bin->count > 0 ? &bin->entries[bin->count - 1] : nullptr;
+    return EngineFixture_fileEcho(r);
 }
 
 static int liveBlobs() {
@@ -165,10 +131,7 @@ protected:
     std::string dir;
     void SetUp() override {
         dir = TestEnv_scratchDir();
-        setenv("TERUX_DIR", dir.c_str(), 1);
-        setenv("TRX_BANK_SHMKEY", "0", 1);
-        Log_close();
-        Module_register(nullptr);
+        EngineFixture_privateEngine(dir);
         g_runtime.radarMode = 1;
         g_runtime.simTime = 0;
         g_runtime.rotationOffset = 0;
@@ -380,7 +343,8 @@ TEST_F(PpiTest, EveryEntryIsOfferedOncePerTurnAtAnySpeed) {
 }
 
 TEST_F(PpiTest, XEchoesAreScannedLikeEchoes) {
-    for (int d = 0; d < 360; d += 7) ASSERT_NE(fileXEcho((float)Num_wrapPi((d + 0.5) * kPi / 180.0), 40), nullptr);
+    for (int d = 0; d < 360; d += 7)
+        ASSERT_NE(EngineFixture_fileXEcho((float)Num_wrapPi((d + 0.5) * kPi / 180.0), 40), nullptr);
     setSweep(0.0f, 12.0);
     PPIMode_setXEchoHook(recordXEcho);
     for (int frame = 0; PPIMode_turnCount() < 2; frame++) runFrame(false);
@@ -643,10 +607,7 @@ protected:
         GlFixture::SetUp();
         if (IsSkipped()) return;
         dir = TestEnv_scratchDir();
-        setenv("TERUX_DIR", dir.c_str(), 1);
-        setenv("TRX_BANK_SHMKEY", "0", 1);
-        Log_close();
-        Module_register(nullptr);
+        EngineFixture_privateEngine(dir);
         g_runtime.radarMode = 1;
         g_runtime.echoDrawMode = 1;
         setView(200);
@@ -926,11 +887,6 @@ TEST_F(PpiDrawTest, FadesAfterTheSweepAndIsLitAgainNextTurn) {
 // clock: the echo is imported at a turn, drawn as the module's sprite where
 // its record places it with its inlay, and a left click on it selects it.
 
-static int64_t s_now;
-static int64_t fakeCounter() { return s_now; }
-static int64_t fakeFrequency() { return 1000000000LL; }
-static void fakeSleep(int ms) { s_now += (int64_t)ms * 1000000LL; }
-
 static bool isSpriteDisc(const Rgb& c) { return c.r > 100 && c.g > 100 && c.b < 70; }
 static bool isMagenta(const Rgb& c) { return c.r > 200 && c.g < 120 && c.b > 180; }
 
@@ -946,45 +902,19 @@ protected:
         ASSERT_EQ(system(("mkdir -p '" + dir + "/Data/Echoes' && cp '" + root +
                           "/Data/Echoes/plot2.tga' '" + dir + "/Data/Echoes/'").c_str()),
                   0);
-        setenv("TERUX_DIR", dir.c_str(), 1);
-        setenv("TRX_CTRL_SHMKEY", TestEnv_hexKey(TestEnv_uniqueKey()).c_str(), 1);
-        setenv("TRX_BANK_SHMKEY", TestEnv_hexKey(TestEnv_uniqueKey()).c_str(), 1);
-        setenv("TERUX_PORT", std::to_string(TestEnv_uniquePort()).c_str(), 1);
-        setenv("TERUX_WINSIZE", "200", 1);
-        s_now = 1000000000LL;
-        g_platClock = PlatClock{fakeCounter, fakeFrequency, fakeSleep};
-        g_runtime.initState = -1;
-        Module_register(&g_defaultModule);
-        testing::internal::CaptureStdout();
-        Runtime_init();
-        const std::string console = testing::internal::GetCapturedStdout();
+        const std::string console = EngineFixture_startRuntime(dir, 200, &g_defaultModule);
         EXPECT_EQ(console.find("Error!"), std::string::npos) << console;
-        Runtime_smoothLines(0);
     }
     void TearDown() override {
-        if (!IsSkipped()) Runtime_shutdown();
+        if (!IsSkipped()) EngineFixture_stopRuntime();
         Module_register(nullptr);
-        Plat_useRealClock();
         GlFixture::TearDown();
-    }
-    // One drawn pass of the front end's loop taking exactly one frame period.
-    void frame() {
-        Runtime_beginFrame();
-        Runtime_display();
-        Runtime_update();
-        s_now += 1000000000LL / 30;
-        Runtime_measureFrame();
-        Runtime_paceFrame();
     }
     // Window pixel of a screen point (a view of 200 in a window of 200).
     static int px(float vx) { return (int)((vx + 200.0f) / 2.0f); }
     static int py(float vy) { return (int)((200.0f - vy) / 2.0f); }
     int countAround(float vx, float vy, float half, bool (*pred)(const Rgb&)) {
-        int n = 0;
-        for (int y = py(vy + half); y <= py(vy - half); y++)
-            for (int x = px(vx - half); x <= px(vx + half); x++)
-                if (x >= 0 && y >= 0 && x < width && y < height && pred(pixel(x, y))) n++;
-        return n;
+        return EngineFixture_countIn(width, height, px(vx - half), py(vy + half), px(vx + half), py(vy - half), pred);
     }
 };
 
@@ -1012,7 +942,7 @@ TEST_F(PpiEngineTest, CommittedEchoIsShownWhereItsRecordPlacesItAndPicked) {
     // Flash mode takes the batch after a turn; then the beam reaches the echo.
     int shown = 0;
     for (int i = 0; i < 120 && !shown; i++) {
-        frame();
+        EngineFixture_frame();
         if (countAround(ex, ey, 45, isSpriteDisc) > 300) shown = i;
     }
     ASSERT_GT(shown, 0) << "the sprite's disc appeared";

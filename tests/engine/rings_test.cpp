@@ -4,6 +4,7 @@
 #include "rings.h"
 
 #include "commands.h"
+#include "engine_fixture.h"
 #include "gl_fixture.h"
 #include "grids.h"
 #include "radar.h"
@@ -27,23 +28,13 @@ static const double kDeg = M_PI / 180.0;
 // A view of 1000 units with the radar in the middle and the centred ring
 // on, radial lines every 30 degrees from an 80-line table, 10 rpm at 30 Hz.
 static void resetView() {
-    g_radarView.viewWidth = 1000;
-    g_radarView.viewHeight = 1000;
-    g_radarView.radius = 1000;
-    g_radarView.zoom = 1.0f;
-    g_radarView.range = 200.0f;
-    g_radarView.scale = 300.0f;
-    g_radarView.centreX = 0.0f;
-    g_radarView.centreY = 0.0f;
-    g_radarView.showUnits = 1;
+    EngineFixture_setView(1000, 300.0f);
     g_runtime.wantedPeriod = 1.0 / 30.0;
     g_runtime.rotationOffset = 0.0f;
     g_runtime.gridContrast = 1.0f;
     g_runtime.decayOn = 1;
     g_runtime.smoothLines = 0;
-    g_runtime.baseColor[0] = 0.29f;
-    g_runtime.baseColor[1] = 0.59f;
-    g_runtime.baseColor[2] = 0.35f;
+    Runtime_setBaseColor(0.29f, 0.59f, 0.35f);
     Wiper_configure(-kPiF, kPiF, 1);
     Wiper_init();
     Wiper_setRate(kTenRpm);
@@ -389,38 +380,9 @@ protected:
         beginFrame(1000, 1000);
     }
     int countNear(int x, int y, int r, bool (*pred)(const Rgb&)) {
-        int n = 0;
-        for (int j = y - r; j <= y + r; j++)
-            for (int i = x - r; i <= x + r; i++)
-                if (pred(pixel(i, j))) n++;
-        return n;
+        return EngineFixture_countNear(width, height, x, y, r, pred);
     }
 };
-
-// Lit pixels of a window rectangle (x right, y down), read in one go.
-static std::vector<bool> litMask(int windowHeight, int x0, int y0, int x1, int y1) {
-    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-    std::vector<unsigned char> buf((size_t)w * h * 4);
-    glReadPixels(x0, windowHeight - 1 - y1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
-    std::vector<bool> mask((size_t)w * h);
-    for (size_t i = 0; i < mask.size(); i++) mask[i] = buf[4 * i] || buf[4 * i + 1] || buf[4 * i + 2];
-    return mask;
-}
-
-// Pixels where the picture `full` is not exactly the picture `bare` (the
-// same drawing with its texts switched off) with the texts `alone` on top.
-static int textMismatches(const std::vector<bool>& full, const std::vector<bool>& bare,
-                          const std::vector<bool>& alone) {
-    int n = 0;
-    for (size_t i = 0; i < full.size(); i++) n += full[i] != (bare[i] || alone[i]) ? 1 : 0;
-    return n;
-}
-
-static int countLit(const std::vector<bool>& mask) {
-    int n = 0;
-    for (bool b : mask) n += b ? 1 : 0;
-    return n;
-}
 
 static int windowX(double vx) { return (int)((vx + 1000.0) / 2.0); }
 static int windowY(double vy) { return (int)((1000.0 - vy) / 2.0); }
@@ -520,19 +482,19 @@ TEST_F(RingsDrawTest, CentredRingMarksReadTheirBearings) {
     };
     std::vector<std::vector<bool>> full, bare;
     CRing_draw();
-    for (const MarkTextCase& c : cases) full.push_back(litMask(height, c.x0, c.y0, c.x1, c.y1));
+    for (const MarkTextCase& c : cases) full.push_back(EngineFixture_litMask(height, c.x0, c.y0, c.x1, c.y1));
     beginFrame(1000, 1000);
     CRing_showLabels(0);
     CRing_draw();
-    for (const MarkTextCase& c : cases) bare.push_back(litMask(height, c.x0, c.y0, c.x1, c.y1));
+    for (const MarkTextCase& c : cases) bare.push_back(EngineFixture_litMask(height, c.x0, c.y0, c.x1, c.y1));
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; i++) {
         const MarkTextCase& c = cases[i];
         SCOPED_TRACE(c.text);
         beginFrame(1000, 1000);
         Radar_drawStrokeText(c.x, c.y, c.rotation, 0.2f, c.text);
-        const std::vector<bool> alone = litMask(height, c.x0, c.y0, c.x1, c.y1);
-        ASSERT_GT(countLit(alone), 40);
-        EXPECT_EQ(textMismatches(full[i], bare[i], alone), 0);
+        const std::vector<bool> alone = EngineFixture_litMask(height, c.x0, c.y0, c.x1, c.y1);
+        ASSERT_GT(EngineFixture_countLit(alone), 40);
+        EXPECT_EQ(EngineFixture_textMismatches(full[i], bare[i], alone), 0);
     }
 }
 
@@ -548,10 +510,10 @@ TEST_F(RingsDrawTest, RadialLabelEndsWithTheDegreeSign) {
         Radial_draw();
     };
     drawLit(1);
-    const std::vector<bool> full = litMask(height, x0, y0, x1, y1);
+    const std::vector<bool> full = EngineFixture_litMask(height, x0, y0, x1, y1);
     beginFrame(1000, 1000);
     drawLit(0);
-    const std::vector<bool> bare = litMask(height, x0, y0, x1, y1);
+    const std::vector<bool> bare = EngineFixture_litMask(height, x0, y0, x1, y1);
     // Label halfway to the ring at 60 degrees: (411, 237).
     std::vector<bool> alone[2];
     const char* texts[2] = {"60\xB0", "60"};
@@ -559,11 +521,11 @@ TEST_F(RingsDrawTest, RadialLabelEndsWithTheDegreeSign) {
         beginFrame(1000, 1000);
         glColor3f(0.29f, 0.59f, 0.35f);
         Radar_drawText(411, 237, 0.2f, texts[t]);
-        alone[t] = litMask(height, x0, y0, x1, y1);
+        alone[t] = EngineFixture_litMask(height, x0, y0, x1, y1);
     }
-    ASSERT_GT(countLit(alone[0]), countLit(alone[1]) + 5) << "the font has a degree sign";
-    EXPECT_EQ(textMismatches(full, bare, alone[0]), 0);
-    EXPECT_GT(textMismatches(full, bare, alone[1]), 0);
+    ASSERT_GT(EngineFixture_countLit(alone[0]), EngineFixture_countLit(alone[1]) + 5) << "the font has a degree sign";
+    EXPECT_EQ(EngineFixture_textMismatches(full, bare, alone[0]), 0);
+    EXPECT_GT(EngineFixture_textMismatches(full, bare, alone[1]), 0);
 }
 
 // With the radar off the middle the marks crowd towards it, and a mark

@@ -8,6 +8,7 @@
 #include "sample_default.h"
 
 #include "dbank.h"
+#include "engine_fixture.h"
 #include "gl_fixture.h"
 #include "htrack.h"
 #include "incrust.h"
@@ -31,45 +32,13 @@
 static const double kPi = 3.141592653589793;
 static float deg(double d) { return (float)(d * kPi / 180.0); }
 
-static void setView(int half, float scale) {
-    g_radarView.viewWidth = half;
-    g_radarView.viewHeight = half;
-    g_radarView.radius = half;
-    g_radarView.zoom = 1.0f;
-    g_radarView.range = 200.0f;
-    g_radarView.scale = scale;
-    g_radarView.rangeRatio = 200.0f / (scale + 0.000001f);
-    g_radarView.centreX = 0.0f;
-    g_radarView.centreY = 0.0f;
-    g_radarView.coordType = 1;
-    g_radarView.minEchoSize = 10.0f;
-    g_radarView.colorize = 0;
-    g_radarView.showUnits = 1;
-    Position_clear(&g_radarView.origin);
-}
-
 static EchoEntry makeEcho(int id, float azimuth, float rangeKm, uint16_t length10, uint16_t width10,
                           const char* name = "") {
-    EchoEntry e;
-    memset(&e, 0, sizeof e);
-    e.id = id;
-    snprintf(e.name, sizeof e.name, "%s", name);
-    e.azimuth = azimuth;
-    e.range = rangeKm;
+    EchoEntry e = EngineFixture_echoEntry(id, azimuth, rangeKm, name);
     e.length10 = length10;
     e.width10 = width10;
     e.intensity16 = 65535;
     return e;
-}
-
-static XEchoEntry makeXEcho(float azimuth, float rangeKm, float elevation, uint16_t intensity16 = 30000) {
-    XEchoEntry x;
-    memset(&x, 0, sizeof x);
-    x.azimuth = azimuth;
-    x.range = rangeKm;
-    x.elevation = elevation;
-    x.intensity16 = intensity16;
-    return x;
 }
 
 static const PpiEcho* onlyBlob() {
@@ -91,12 +60,10 @@ protected:
     std::string dir;
     void SetUp() override {
         dir = TestEnv_scratchDir();
-        setenv("TERUX_DIR", dir.c_str(), 1);
-        setenv("TRX_BANK_SHMKEY", "0", 1);
-        Log_close();
+        EngineFixture_privateEngine(dir);
         g_runtime.radarMode = 2;
         g_runtime.contrast = 1.0f;
-        setView(500, 300.0f);
+        EngineFixture_setView(500, 300.0f);
         ASSERT_EQ(DBank_init(), 1);
         DBank_clearAll();
         DBank_setIncrementalMode();
@@ -242,7 +209,7 @@ static const EchoCase kEchoes[] = {
 };
 
 TEST_F(SampleTest, EchoHookIntensityAndSize) {
-    setView(500, 1000.0f);
+    EngineFixture_setView(500, 1000.0f);
     for (const EchoCase& c : kEchoes) {
         SCOPED_TRACE(c.name);
         PPIMode_clear();
@@ -281,7 +248,7 @@ TEST_F(SampleTest, XEchoHookColoursByHeight) {
         SCOPED_TRACE(c.name);
         PPIMode_clear();
         g_radarView.colorize = c.colorize;
-        XEchoEntry x = makeXEcho(deg(10.5), 2.0f, c.elevation);
+        XEchoEntry x = EngineFixture_xEchoEntry(deg(10.5), 2.0f, c.elevation, 30000);
         Sample_ppiXEchoHook(0.0f, &x);
         EXPECT_EQ(x.consumed, 1);
         const PpiEcho* b = onlyBlob();
@@ -305,7 +272,7 @@ TEST_F(SampleTest, XEchoHookSizeAndIntensity) {
         SCOPED_TRACE(seed);
         PPIMode_clear();
         Num_srand(seed);
-        XEchoEntry x = makeXEcho(deg(10.5), 40.0f, 0.0f, (uint16_t)(seed * 1000));
+        XEchoEntry x = EngineFixture_xEchoEntry(deg(10.5), 40.0f, 0.0f, (uint16_t)(seed * 1000));
         Sample_ppiXEchoHook(0.0f, &x);
         const PpiEcho* b = onlyBlob();
         ASSERT_NE(b, nullptr);
@@ -388,7 +355,7 @@ protected:
     void SetUp() override {
         GlFixture::SetUp();
         if (IsSkipped()) return;
-        setView(200, 300.0f);
+        EngineFixture_setView(200, 300.0f);
         g_runtime.radarMode = 1;
         Sample_resetRuler();
         setenv("TRX_BANK_SHMKEY", "0", 1);

@@ -2,7 +2,7 @@
 // window, frames paced on a fake clock, the picture read back.
 #include "gl_fixture.h"
 
-#include "plat.h"
+#include "engine_fixture.h"
 #include "radar.h"
 #include "runtime.h"
 #include "test_env.h"
@@ -12,11 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 
-static int64_t s_now;
-static int64_t fakeCounter() { return s_now; }
-static int64_t fakeFrequency() { return 1000000000LL; }
-static void fakeSleep(int ms) { s_now += (int64_t)ms * 1000000LL; }
-
 class ScopeTest : public GlFixture {
 protected:
     ScopeTest() { width = 200; height = 200; }
@@ -24,30 +19,11 @@ protected:
         GlFixture::SetUp();
         if (IsSkipped()) return;
         dir = TestEnv_scratchDir();
-        setenv("TERUX_DIR", dir.c_str(), 1);
-        setenv("TRX_CTRL_SHMKEY", TestEnv_hexKey(TestEnv_uniqueKey()).c_str(), 1);
-        setenv("TRX_BANK_SHMKEY", TestEnv_hexKey(TestEnv_uniqueKey()).c_str(), 1);
-        setenv("TERUX_PORT", std::to_string(TestEnv_uniquePort()).c_str(), 1);
-        setenv("TERUX_WINSIZE", "200", 1);
-        s_now = 1000000000LL;
-        g_platClock = PlatClock{fakeCounter, fakeFrequency, fakeSleep};
-        g_runtime.initState = -1;
-        Runtime_init();
-        Runtime_smoothLines(0);
+        EngineFixture_startRuntime(dir, 200, nullptr);
     }
     void TearDown() override {
-        Runtime_shutdown();
-        Plat_useRealClock();
+        EngineFixture_stopRuntime();
         GlFixture::TearDown();
-    }
-    // One drawn pass of the front end's loop taking exactly one frame period.
-    void frame() {
-        Runtime_beginFrame();
-        Runtime_display();
-        Runtime_update();
-        s_now += 1000000000LL / 30;
-        Runtime_measureFrame();
-        Runtime_paceFrame();
     }
     // Screen point at `frac` of the ring radius along bearing `a` (rad,
     // clockwise from north).
@@ -76,16 +52,16 @@ protected:
 // 30 Hz. North itself is avoided: the sweep has lit the north radial there.
 TEST_F(BeamTest, TurnsAtTenRpm) {
     const double deg = M_PI / 180;
-    frame();   // the first pass only sets the rate: the beam has not moved
+    EngineFixture_frame();   // the first pass only sets the rate: the beam has not moved
     EXPECT_NEAR(Wiper_getAngle(), 0.0, 1e-6);
-    for (int i = 0; i < 5; i++) frame();
+    for (int i = 0; i < 5; i++) EngineFixture_frame();
     EXPECT_NEAR(Wiper_getAngle(), 10 * deg, 1e-4);
     Runtime_display();
     EXPECT_GE(litAlong(10 * deg), 14) << "the beam is drawn along its bearing";
     EXPECT_LE(litAlong(20 * deg), 8) << "and nowhere else";
     EXPECT_LE(litAlong(-10 * deg), 8);
 
-    for (int i = 0; i < 5; i++) frame();
+    for (int i = 0; i < 5; i++) EngineFixture_frame();
     EXPECT_NEAR(Wiper_getAngle(), 20 * deg, 1e-4);
     Runtime_display();
     EXPECT_GE(litAlong(20 * deg), 14) << "a sixth of a second later, 10 degrees on";
@@ -95,7 +71,7 @@ TEST_F(BeamTest, TurnsAtTenRpm) {
 
 TEST_F(ScopeTest, InformationLineShowsTheWantedRate) {
     Runtime_showInfos(1);
-    frame();
+    EngineFixture_frame();
     EXPECT_NE(std::string(Runtime_infoLine()).find("want(30)hz"), std::string::npos) << Runtime_infoLine();
     EXPECT_NE(std::string(Runtime_infoLine()).find("get(30)hz"), std::string::npos) << Runtime_infoLine();
 }
@@ -104,7 +80,7 @@ TEST_F(ScopeTest, InformationLineShowsTheWantedRate) {
 // the line shows 0 for it, and keeps its exact form.
 TEST_F(ScopeTest, InformationLineShowsZeroForAFigureThatIsNotFinite) {
     Runtime_showInfos(1);
-    frame();
+    EngineFixture_frame();
     g_runtime.simTime = 0.0;
     Wiper_countTurn();
     g_runtime.simTime = 1e-300;

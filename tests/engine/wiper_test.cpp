@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "dbank.h"
+#include "engine_fixture.h"
 #include "gl_fixture.h"
 #include "grids.h"
 #include "radar.h"
@@ -24,13 +25,7 @@ static const double kFrame = 1.0 / 30.0;
 // A view of 1000 screen units, radar in the middle, no bearing ring, the
 // full-circle cyclic sweep at 10 rpm and 30 frames a second.
 static void resetView() {
-    g_radarView.viewWidth = 1000;
-    g_radarView.viewHeight = 1000;
-    g_radarView.radius = 1000;
-    g_radarView.zoom = 1.0f;
-    g_radarView.scale = 300.0f;
-    g_radarView.centreX = 0.0f;
-    g_radarView.centreY = 0.0f;
+    EngineFixture_setView(1000, 300.0f);
     g_radarView.originLocked = 0;
     g_runtime.wantedPeriod = kFrame;
     g_runtime.simTime = 0.0;
@@ -417,9 +412,7 @@ protected:
         CGrid_build();
         resetSweep();
         Wiper_updateLength();
-        g_runtime.baseColor[0] = 0.29f;
-        g_runtime.baseColor[1] = 0.59f;
-        g_runtime.baseColor[2] = 0.35f;
+        Runtime_setBaseColor(0.29f, 0.59f, 0.35f);
         beginFrame(1000, 1000);
     }
 };
