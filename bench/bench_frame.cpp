@@ -14,9 +14,10 @@
 // of the thread that drives GL.
 //
 // Needs an X display (scripts/bench.sh runs it under xvfb-run). Besides
-// the Google Benchmark flags it takes --dump=DIR: no timing, the full and
-// the empty scope of a fixed frame are written to DIR as PPM pictures, so
-// that two builds can be compared pixel for pixel.
+// the Google Benchmark flags it takes --dump=DIR: no timing; fixed frames
+// of the full scope (terux's sprites, then the engine's own blob drawings)
+// and of the empty one are written to DIR as PPM pictures, so that two
+// builds can be compared pixel for pixel.
 
 #include "client_helpers.h"
 #include "dbank.h"
@@ -66,10 +67,11 @@ struct Target {
 };
 
 struct BenchState {
-    bool                ready;      // the engine is up with its window
+    bool                ready;      // Runtime_init has run
     DBankHeader*        bank;       // the engine's bank, written as a feeder would
     int                 batch;      // stamp of the last committed batch
     std::vector<Target> targets;
+    std::vector<XEchoRecord> terrain;
     std::string         dataRoot;   // scratch TERUX_DIR (log, texture link)
 };
 
@@ -122,21 +124,30 @@ static void writeEchoBatch() {
     DBank_commitEchoes(bank, ++s_bench.batch);
 }
 
-// Terrain returns spread over the whole circle, sent once: they live for
-// an hour and the sweep offers them again at every turn.
+// Terrain returns spread over the whole circle; they live for an hour and
+// the sweep offers them again at every turn.
+static void placeTerrain() {
+    s_bench.terrain.resize(kTerrainEchoes);
+    for (XEchoRecord& rec : s_bench.terrain) {
+        memset(&rec, 0, sizeof rec);
+        rec.coordKind = kCoordPolar;
+        rec.azimuth = (float)uniform(-kPi, kPi);
+        rec.elevation = (float)uniform(0.0, 0.02);
+        rec.range = (float)uniform(2000.0, 195000.0);
+        rec.intensity = (float)uniform(0.2, 1.0);
+        rec.lifetime = 3600;
+    }
+}
+
+// The same returns every time, as a terrain feeder sends them: a newer
+// batch takes over the slots of the older one.
 static void writeTerrainBatch() {
     DBankHeader* bank = s_bench.bank;
     bank->xEchoCount = 0;
-    for (int i = 0; i < kTerrainEchoes; i++) {
+    for (const XEchoRecord& t : s_bench.terrain) {
         XEchoRecord* rec = DBank_appendXEcho(bank, kTerrainEchoes);
         if (!rec) break;
-        memset(rec, 0, sizeof *rec);
-        rec->coordKind = kCoordPolar;
-        rec->azimuth = (float)uniform(-kPi, kPi);
-        rec->elevation = (float)uniform(0.0, 0.02);
-        rec->range = (float)uniform(2000.0, 195000.0);
-        rec->intensity = (float)uniform(0.2, 1.0);
-        rec->lifetime = 3600;
+        *rec = t;
     }
     DBank_commitXEchoes(bank, ++s_bench.batch);
 }
@@ -194,6 +205,7 @@ static bool startEngine() {
     Runtime_setWindowSize(kWindow, kWindow);
     Module_register(&g_defaultModule);
     Runtime_init();
+    s_bench.ready = true;
     s_bench.bank = DBank_header();
     if (!s_bench.bank) {
         fprintf(stderr, "bench_frame: the engine has no bank segment\n");
@@ -204,21 +216,22 @@ static bool startEngine() {
     Runtime_setRotationSpeed(kRpm);
     Wiper_setRate(Wiper_baseRate());   // what frame pacing sets when a frame keeps up
     PPIMode_showHTrack(1);
-    s_bench.ready = true;
     return true;
 }
 
+// Whatever startEngine got as far as making is taken down again.
 static void stopEngine() {
-    if (!s_bench.ready) return;
-    Runtime_shutdown();
+    if (s_bench.ready) Runtime_shutdown();
     if (s_bench.bank) Shm_detach(s_bench.bank);
     if (RControl_header()) RControl_close();
-    Plat_closeWindow();
+    if (Plat_windowOpen()) Plat_closeWindow();
     removeDataRoot();
+    s_bench.bank = nullptr;
     s_bench.ready = false;
 }
 
-// One pass of the front end's loop, with the clock advanced by one period.
+// The drawing half of the front end's pass: the frame, the swap, and the
+// wait until GL has finished it.
 static void drawFrame() {
     Runtime_display();
     Plat_swapBuffers();
@@ -251,6 +264,7 @@ static void fullScope() {
     emptyScope();
     Num_srand(1);
     placeTargets();
+    placeTerrain();
     writeTerrainBatch();
     writeEchoBatch();
     DBank_selectEcho(kSelectedId);
@@ -393,6 +407,16 @@ static int dumpPictures(const std::string& dir) {
     printf("full scope: %d blobs, %d inlays, %d trail points\n", c.blobs, c.inlays, c.trailPoints);
     ok = dumpFrame(dir + "/full.ppm", 0) && ok;
     ok = dumpFrame(dir + "/full_later.ppm", 45) && ok;
+    // The engine's own blob drawings, x-echoes included.
+    PPIMode_setEchoDrawHook(nullptr);
+    PPIMode_setXEchoDrawHook(nullptr);
+    for (int mode = 1; mode <= 3; mode++) {
+        Runtime_setEchoDrawMode(mode);
+        ok = dumpFrame(dir + "/builtin" + std::to_string(mode) + ".ppm", 1) && ok;
+    }
+    Runtime_setEchoDrawMode(2);
+    PPIMode_setEchoDrawHook(Sample_drawPpiSprite);
+    PPIMode_setXEchoDrawHook(Module_drawNoPpiEcho);
     emptyScope();
     ok = dumpFrame(dir + "/empty.ppm", 10) && ok;
     return ok ? 0 : 1;

@@ -1,11 +1,14 @@
 // draw.cpp -- immediate-mode drawing helpers and plane geometry.
 //
-// Every mode, overlay and layer draws through these; each call is one
-// glBegin/glEnd pair. The polygon fill owns the only state: one GLU
-// tessellator and the vertex memory it reads, in s_draw.
+// Every mode, overlay and layer draws through these. Most calls are one
+// glBegin/glEnd pair; bitmap text and sprites can also be gathered in
+// batches that draw the same picture with far fewer GL state changes. The
+// state is in s_draw: one GLU tessellator and the vertex memory it reads,
+// the glyphs read back for text, and the two batch queues.
 //
-// Sections: Colour, Filled shapes, Polygons, Lines and marks, View,
-// Geometry.
+// Sections: Colour, Filled shapes, Polygons, Lines and marks, Discs,
+// Bitmap text, Strings kept whole, Text as quads, Lone quads, Sprites,
+// View, Geometry.
 
 #include "draw.h"
 
@@ -13,11 +16,49 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <GL/glut.h>
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 constexpr int kCombineBlock = 256;             // vertices per block of the combine pool
 constexpr int kMaxCombineVertices = 1 << 16;   // new vertices one polygon may ask for
+
+constexpr int kMaxFanSegments = 300;   // segments of the largest disc outline
+constexpr int kGlyphCodes = 256;       // character codes of a font (0 ends a string)
+constexpr int kTextQueue = 1024;       // strings a text batch holds before it draws early
+constexpr int kTextPool = 16384;       // characters of those strings
+constexpr int kStringSlots = 4096;     // strings the string texture keeps (a power of two)
+constexpr int kSpriteQueue = 4096;     // sprites a sprite batch holds before it draws early
+
+// A glyph read back from glutBitmapCharacter: the box of its set pixels.
+struct Glyph {
+    int16_t dx, dy;    // lower left of the box from the truncated raster position, pixels
+    int16_t w, h;      // box size; 0 wide when the glyph sets no pixel
+    int16_t s, t;      // lower left of the box in the glyph texture, texels
+    float   advance;   // raster position step, pixels
+    int32_t bits;      // first of its w x h mask bytes (0 or 255, rows from the bottom) in glyphBits
+};
+
+// A string kept whole in the string texture: drawn as one quad instead of
+// one per glyph.
+constexpr int kStringKeyChars = 24;   // longest string kept, its zero included
+struct CachedString {
+    char    key[kStringKeyChars];   // the string; empty marks a free slot
+    int16_t s, t, w, h;             // its box in the string texture, texels; 0 wide: no pixel set
+    int16_t dx, dy;                 // lower left of the box from the first glyph's truncated raster position
+};
+
+// One string of a text batch.
+struct TextItem {
+    float x, y;       // raster position, object coordinates
+    float rgb[3];     // colour
+    int   start;      // first character in the pool
+    int   length;     // characters
+};
 
 struct DrawState {
     GLUtesselator*       tess;            // shared tessellator, null until the first polygon
@@ -26,6 +67,36 @@ struct DrawState {
     std::vector<double>  vertices;        // x, y, 0 per point of the current polygon; only grows
     std::vector<double*> combineBlocks;   // blocks of kCombineBlock x, y, z triples; kept
     int                  combineUsed;     // triples handed out in the current polygon
+
+    int   fanSegments;                    // segments of the cached unit circle, 0: none yet
+    float fanCos[kMaxFanSegments + 1];    // cos of k 2pi/n, k = 0..n
+    float fanSin[kMaxFanSegments + 1];    // sin of k 2pi/n
+
+    int   glyphState;                     // 0 not read yet, 1 read, -1 unreadable: GLUT draws
+    int   glyphTexW, glyphTexH;           // size of the glyph texture, texels
+    Glyph glyphs[kGlyphCodes];
+    std::vector<unsigned char> glyphBits; // masks of all glyphs, filled once
+    int      textOpen;                    // 1 between Draw_beginTextBatch and Draw_endTextBatch
+    int      textCount;                   // queued strings
+    int      textChars;                   // pool characters in use
+    TextItem text[kTextQueue];
+    char     textPool[kTextPool];
+    float    textPlace[2 * kTextQueue];   // window raster position of each string; x NaN: invalid
+    int      textSlot[kTextQueue];        // string slot of each string; -1: drawn glyph by glyph
+
+    int          stringTexReady;          // 1 once the string texture exists
+    int          stringCount;             // slots in use
+    int          shelfX, shelfY, shelfH;  // where the next string goes in the string texture
+    CachedString strings[kStringSlots];   // open addressing on a hash of the string
+    std::vector<unsigned char> stringBits;   // one string's mask while it is composed
+
+    int     loneFunc;                     // alpha test function before Draw_beginLoneQuads
+    GLfloat loneRef;                      // and its reference
+    int     loneFlip;                     // which of the two references is set
+
+    int        spriteOpen;                // 1 between Draw_beginSpriteBatch and Draw_endSpriteBatch
+    int        spriteCount;               // queued sprites
+    DrawSprite sprites[kSpriteQueue];
 };
 
 static DrawState s_draw;
@@ -227,6 +298,744 @@ void Draw_point(float x, float y) {
 }
 
 void Draw_noop() {}
+
+// ---- Discs
+
+// The unit circle of n segments is kept: the discs of a frame share one size.
+static void fanOutline(int n) {
+    if (s_draw.fanSegments == n) return;
+    for (int k = 0; k <= n; k++) {
+        const double phi = 2.0 * M_PI * k / n;
+        s_draw.fanCos[k] = (float)std::cos(phi);
+        s_draw.fanSin[k] = (float)std::sin(phi);
+    }
+    s_draw.fanSegments = n;
+}
+
+static int fanSegments(int n) { return n < 1 ? 1 : (n > kMaxFanSegments ? kMaxFanSegments : n); }
+
+// The rim's last point closes the circle; the centre ends the fan.
+void Draw_fan(int x, int y, int r, int segments, float z) {
+    const int n = fanSegments(segments);
+    fanOutline(n);
+    const float cx = (float)x, cy = (float)y, rf = (float)r;
+    glBegin(GL_TRIANGLE_FAN);
+    glVertex3f(cx, cy, z);
+    for (int k = 0; k <= n; k++) glVertex3f(cx + rf * s_draw.fanCos[k], cy + rf * s_draw.fanSin[k], z);
+    glVertex3f(cx, cy, z);
+    glEnd();
+}
+
+// ---- Bitmap text
+//
+// GLUT draws a character with one glBitmap call, which costs Mesa about as
+// much as a draw, and far more when other drawing is pending: a thousand
+// labels in a full frame took tens of milliseconds. So the glyphs are read
+// back once from a drawing of each, and the text of a batch becomes one
+// primitive of textured quads (a quad per string once the string is kept
+// whole, below), each at the pixels glBitmap would set, in the string's
+// colour. Pixels of one colour come out the same in any order (every write
+// is the same operation), so a batch holds text of one colour and is drawn
+// before anything of another colour (Draw_batchColor) or at its end.
+
+constexpr int    kGlyphCell    = 32;           // pixels of the capture cell of one glyph
+constexpr int    kGlyphOrigin  = 10;           // raster position inside a capture cell, pixels
+constexpr int    kGlyphTexW    = 256;          // width of the glyph texture, texels
+constexpr GLuint kGlyphTexture = 0x54455854u;  // fixed name, far from the engine's 10 and 99
+// glBitmap truncates the raster position plus this (Mesa, after SGI's GL),
+// so a position a rounding error below a whole pixel counts as that pixel.
+constexpr float  kBitmapEpsilon = 0.0001f;
+
+static void* textFont() { return GLUT_BITMAP_HELVETICA_12; }
+
+// Window coordinates as object coordinates, for the capture and the quads.
+static void pushWindowMatrices(const GLint vp[4]) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(vp[0], vp[0] + vp[2], vp[1], vp[1] + vp[3], -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+static void popWindowMatrices() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+static void plainPixelStore() {
+    const GLenum names[] = {GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
+                            GL_PACK_SKIP_PIXELS, GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST,
+                            GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS};
+    for (GLenum n : names) glPixelStorei(n, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+// Fragment state under which glBitmap and a textured quad write the same:
+// nothing but the colour, blending and the masks act on the fragments.
+static void plainFragments() {
+    const GLenum off[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_ALPHA_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST,
+                          GL_FOG, GL_LIGHTING, GL_CULL_FACE, GL_POLYGON_SMOOTH, GL_POLYGON_STIPPLE,
+                          GL_SCISSOR_TEST, GL_BLEND, GL_COLOR_LOGIC_OP};
+    for (GLenum e : off) glDisable(e);
+}
+
+// The set pixels of glyph `code`, drawn at cell (cx, cy) of `pixels` (RGBA
+// rows of `rowPixels`): its box and mask. False when a pixel lies on the
+// cell's edge (the glyph may be larger than the cell).
+static bool readGlyph(const std::vector<unsigned char>& pixels, int rowPixels, int cx, int cy,
+                      Glyph* g, std::vector<unsigned char>* mask) {
+    int x0 = kGlyphCell, y0 = kGlyphCell, x1 = -1, y1 = -1;
+    for (int y = 0; y < kGlyphCell; y++)
+        for (int x = 0; x < kGlyphCell; x++) {
+            if (pixels[4 * ((size_t)(cy + y) * rowPixels + cx + x)] == 0) continue;
+            if (x == 0 || y == 0 || x == kGlyphCell - 1 || y == kGlyphCell - 1) return false;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    mask->clear();
+    if (x1 < 0) {
+        g->dx = g->dy = g->w = g->h = 0;
+        return true;
+    }
+    g->dx = (int16_t)(x0 - kGlyphOrigin);
+    g->dy = (int16_t)(y0 - kGlyphOrigin);
+    g->w = (int16_t)(x1 - x0 + 1);
+    g->h = (int16_t)(y1 - y0 + 1);
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            mask->push_back(pixels[4 * ((size_t)(cy + y) * rowPixels + cx + x)] != 0 ? 255 : 0);
+    return true;
+}
+
+// Draws the glyphs white on black, cell by cell, into a corner of the draw
+// buffer and reads them back; the corner is put back as it was. Returns
+// false (text is then drawn by GLUT) when the view is smaller than a cell
+// or a glyph does not fit its cell.
+static bool captureGlyphs(std::vector<std::vector<unsigned char>>* masks) {
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const int cols = std::min(vp[2] / kGlyphCell, 16), rows = std::min(vp[3] / kGlyphCell, 16);
+    if (cols < 1 || rows < 1) return false;
+    const int areaW = cols * kGlyphCell, areaH = rows * kGlyphCell;
+    std::vector<unsigned char> saved((size_t)areaW * areaH * 4), pixels(saved.size());
+    GLint drawBuffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    plainPixelStore();
+    plainFragments();
+    glReadBuffer((GLenum)drawBuffer);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPixelZoom(1.0f, 1.0f);
+    pushWindowMatrices(vp);
+    glReadPixels(vp[0], vp[1], areaW, areaH, GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
+
+    bool ok = true;
+    std::vector<unsigned char> mask;
+    for (int first = 1; first < kGlyphCodes && ok; first += cols * rows) {
+        glScissor(vp[0], vp[1], areaW, areaH);
+        glEnable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glColor4f(1, 1, 1, 1);
+        const int n = std::min(cols * rows, kGlyphCodes - first);
+        for (int k = 0; k < n; k++) {
+            const float x = (float)(vp[0] + (k % cols) * kGlyphCell + kGlyphOrigin) + 0.5f;
+            const float y = (float)(vp[1] + (k / cols) * kGlyphCell + kGlyphOrigin) + 0.5f;
+            glRasterPos2f(x, y);
+            glutBitmapCharacter(textFont(), first + k);
+        }
+        glReadPixels(vp[0], vp[1], areaW, areaH, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (int k = 0; k < n && ok; k++) {
+            Glyph* g = &s_draw.glyphs[first + k];
+            ok = readGlyph(pixels, areaW, (k % cols) * kGlyphCell, (k / cols) * kGlyphCell, g, &mask);
+            g->advance = (float)glutBitmapWidth(textFont(), first + k);
+            (*masks)[first + k] = mask;
+        }
+    }
+    // A quarter pixel in: the position is valid and the image's pixels are
+    // the window's whole pixels from the corner.
+    glRasterPos2f((float)vp[0] + 0.25f, (float)vp[1] + 0.25f);
+    glDrawPixels(areaW, areaH, GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
+    popWindowMatrices();
+    glPopClientAttrib();
+    glPopAttrib();
+    return ok;
+}
+
+// Packs the glyph masks in rows of kGlyphTexW texels into one RGBA texture:
+// white, opaque where the glyph sets its pixel, transparent elsewhere.
+static bool uploadGlyphs(const std::vector<std::vector<unsigned char>>& masks) {
+    int x = 0, y = 0, rowH = 0;
+    for (int c = 1; c < kGlyphCodes; c++) {
+        Glyph& g = s_draw.glyphs[c];
+        if (g.w > kGlyphTexW) return false;
+        if (x + g.w > kGlyphTexW) x = 0, y += rowH, rowH = 0;
+        g.s = (int16_t)x;
+        g.t = (int16_t)y;
+        x += g.w;
+        rowH = std::max(rowH, (int)g.h);
+    }
+    int texH = 1;
+    while (texH < y + rowH) texH *= 2;
+    if (texH > 1024) return false;
+    std::vector<unsigned char> texels((size_t)kGlyphTexW * texH * 4, 0);
+    for (int c = 1; c < kGlyphCodes; c++) {
+        const Glyph& g = s_draw.glyphs[c];
+        for (int j = 0; j < g.h; j++)
+            for (int i = 0; i < g.w; i++) {
+                unsigned char* t = &texels[4 * ((size_t)(g.t + j) * kGlyphTexW + g.s + i)];
+                t[0] = t[1] = t[2] = 255;
+                t[3] = masks[c][(size_t)j * g.w + i];
+            }
+    }
+    glPushAttrib(GL_TEXTURE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    plainPixelStore();
+    glBindTexture(GL_TEXTURE_2D, kGlyphTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kGlyphTexW, texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glPopClientAttrib();
+    glPopAttrib();
+    s_draw.glyphTexW = kGlyphTexW;
+    s_draw.glyphTexH = texH;
+    return true;
+}
+
+static void keepMasks(const std::vector<std::vector<unsigned char>>& masks) {
+    s_draw.glyphBits.clear();
+    for (int c = 1; c < kGlyphCodes; c++) {
+        s_draw.glyphs[c].bits = (int32_t)s_draw.glyphBits.size();
+        s_draw.glyphBits.insert(s_draw.glyphBits.end(), masks[c].begin(), masks[c].end());
+    }
+}
+
+// The glyph texture belongs to the context it was made in: a new context
+// (a window opened again) reads the glyphs again.
+static bool glyphsReady() {
+    if (s_draw.glyphState == 1 && !glIsTexture(kGlyphTexture)) s_draw.glyphState = 0;
+    if (s_draw.glyphState == 0) {
+        std::vector<std::vector<unsigned char>> masks(kGlyphCodes);
+        s_draw.glyphState = captureGlyphs(&masks) && uploadGlyphs(masks) ? 1 : -1;
+        if (s_draw.glyphState == 1) keepMasks(masks);
+    }
+    return s_draw.glyphState == 1;
+}
+
+// State under which the quads would not match glBitmap: the bitmap's
+// fragments would be textured, lit, fogged or tested with the raster
+// position's values. GLUT then draws.
+static bool fragmentsArePlain() {
+    const GLenum special[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_ALPHA_TEST, GL_DEPTH_TEST,
+                              GL_STENCIL_TEST, GL_FOG, GL_LIGHTING};
+    for (GLenum e : special)
+        if (glIsEnabled(e)) return false;
+    return true;
+}
+
+static void drawTextByGlut() {
+    for (int i = 0; i < s_draw.textCount; i++) {
+        const TextItem& t = s_draw.text[i];
+        glColor3f(t.rgb[0], t.rgb[1], t.rgb[2]);
+        glRasterPos2f(t.x, t.y);
+        for (int k = 0; k < t.length; k++)
+            glutBitmapCharacter(textFont(), (unsigned char)s_draw.textPool[t.start + k]);
+    }
+}
+
+// ---- Strings kept whole
+//
+// Most labels are the same from frame to frame, so each string is composed
+// once from the glyph masks into a texture of strings and then drawn as one
+// quad. The composition assumes the glyphs land at their whole advances
+// from the first; a string whose raster positions round otherwise (a
+// position a hair below a whole pixel) is drawn glyph by glyph.
+
+constexpr int    kStringTexW    = 1024;         // texels
+constexpr int    kStringTexH    = 1024;
+constexpr GLuint kStringTexture = 0x53545247u;  // fixed name, as the glyph texture's
+
+static uint32_t hashText(const char* p, int n) {
+    uint32_t h = 2166136261u;
+    for (int k = 0; k < n; k++) h = (h ^ (unsigned char)p[k]) * 16777619u;
+    return h;
+}
+
+// The slot of the string, or the free slot where it would go; -1 when the
+// table is full.
+static int stringSlot(const char* p, int n, bool* found) {
+    uint32_t i = hashText(p, n) & (kStringSlots - 1);
+    for (int probe = 0; probe < kStringSlots; probe++, i = (i + 1) & (kStringSlots - 1)) {
+        const CachedString& c = s_draw.strings[i];
+        if (c.key[0] == 0) break;
+        if (strncmp(c.key, p, (size_t)n) == 0 && c.key[n] == 0) {
+            *found = true;
+            return (int)i;
+        }
+    }
+    *found = false;
+    return s_draw.strings[i].key[0] == 0 ? (int)i : -1;
+}
+
+static void forgetStrings() {
+    for (CachedString& c : s_draw.strings) c.key[0] = 0;
+    s_draw.stringCount = 0;
+    s_draw.shelfX = s_draw.shelfY = s_draw.shelfH = 0;
+}
+
+// Empties the table and the texture's shelves once either is mostly used.
+static void makeRoomForStrings() {
+    if (s_draw.stringCount >= kStringSlots * 3 / 4 || s_draw.shelfY >= kStringTexH - 64) forgetStrings();
+}
+
+// The string texture, made in the current context; a new context (a window
+// opened again) starts with no strings kept.
+static void stringTextureReady() {
+    if (s_draw.stringTexReady && glIsTexture(kStringTexture)) return;
+    forgetStrings();
+    std::vector<unsigned char> zero((size_t)kStringTexW * kStringTexH, 0);
+    glBindTexture(GL_TEXTURE_2D, kStringTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, kStringTexW, kStringTexH, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
+                 zero.data());
+    s_draw.stringTexReady = 1;
+}
+
+// The box of the string's set pixels from its first glyph, with the glyphs
+// at whole advances. False for advances that are not whole pixels.
+static bool stringBox(const char* p, int n, int* x0, int* y0, int* x1, int* y1) {
+    int pen = 0;
+    *x0 = *y0 = INT32_MAX;
+    *x1 = *y1 = INT32_MIN;
+    for (int k = 0; k < n; k++) {
+        const Glyph& g = s_draw.glyphs[(unsigned char)p[k]];
+        if (g.advance != std::floor(g.advance) || std::fabs(g.advance) > 1000.0f) return false;
+        if (g.w > 0) {
+            *x0 = std::min(*x0, pen + g.dx), *x1 = std::max(*x1, pen + g.dx + g.w);
+            *y0 = std::min(*y0, (int)g.dy), *y1 = std::max(*y1, g.dy + g.h);
+        }
+        pen += (int)g.advance;
+    }
+    if (*x1 < *x0) *x0 = *y0 = *x1 = *y1 = 0;
+    return true;
+}
+
+// Composes the string into the next place on the shelves and uploads it.
+static bool composeString(CachedString* c, const char* p, int n) {
+    int x0, y0, x1, y1;
+    if (!stringBox(p, n, &x0, &y0, &x1, &y1)) return false;
+    const int w = x1 - x0, h = y1 - y0;
+    if (w > kStringTexW || h > kStringTexH) return false;
+    if (s_draw.shelfX + w > kStringTexW) {
+        s_draw.shelfX = 0;
+        s_draw.shelfY += s_draw.shelfH;
+        s_draw.shelfH = 0;
+    }
+    if (s_draw.shelfY + h > kStringTexH) return false;
+    c->s = (int16_t)s_draw.shelfX, c->t = (int16_t)s_draw.shelfY;
+    c->w = (int16_t)w, c->h = (int16_t)h, c->dx = (int16_t)x0, c->dy = (int16_t)y0;
+    s_draw.shelfX += w;
+    s_draw.shelfH = std::max(s_draw.shelfH, h);
+    if (w == 0) return true;
+    s_draw.stringBits.assign((size_t)w * h, 0);
+    int pen = 0;
+    for (int k = 0; k < n; k++) {
+        const Glyph& g = s_draw.glyphs[(unsigned char)p[k]];
+        for (int j = 0; j < g.h; j++)
+            for (int i = 0; i < g.w; i++)
+                if (s_draw.glyphBits[(size_t)g.bits + (size_t)j * g.w + i])
+                    s_draw.stringBits[(size_t)(g.dy - y0 + j) * w + (pen + g.dx - x0 + i)] = 255;
+        pen += (int)g.advance;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, c->s, c->t, w, h, GL_ALPHA, GL_UNSIGNED_BYTE, s_draw.stringBits.data());
+    return true;
+}
+
+// The slot of a queued string, composed now if it is new; -1 when it is
+// drawn glyph by glyph.
+static int keptString(const TextItem& t) {
+    if (t.length >= kStringKeyChars) return -1;
+    const char* p = &s_draw.textPool[t.start];
+    bool found = false;
+    const int slot = stringSlot(p, t.length, &found);
+    if (slot < 0 || found) return slot;
+    CachedString* c = &s_draw.strings[slot];
+    if (!composeString(c, p, t.length)) return -1;
+    memcpy(c->key, p, (size_t)t.length);
+    c->key[t.length] = 0;
+    s_draw.stringCount++;
+    return slot;
+}
+
+// Whether every glyph of the string lands where the kept string has it:
+// its truncated raster position that many whole pixels from the first's.
+static bool wholeAdvancesHold(const TextItem& t, float rx) {
+    const float first = std::floor(rx + kBitmapEpsilon);
+    float pen = 0.0f;
+    for (int k = 0; k < t.length; k++) {
+        const Glyph& g = s_draw.glyphs[(unsigned char)s_draw.textPool[t.start + k]];
+        if (g.w > 0 && std::floor(rx + kBitmapEpsilon) - first != pen) return false;
+        rx += g.advance;
+        pen += g.advance;
+    }
+    return true;
+}
+
+// ---- Text as quads
+
+// The raster positions come from GL itself, with the caller's matrices, so
+// that each string starts on the pixel and with the validity glBitmap sees.
+static void rasterPositions() {
+    float* place = s_draw.textPlace;
+    for (int i = 0; i < s_draw.textCount; i++) {
+        glRasterPos2f(s_draw.text[i].x, s_draw.text[i].y);
+        GLboolean valid = GL_FALSE;
+        glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+        GLfloat rp[4] = {0, 0, 0, 0};
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, rp);
+        place[2 * i] = valid ? rp[0] : NAN;
+        place[2 * i + 1] = rp[1];
+    }
+}
+
+static void texelQuad(float x0, float y0, int w, int h, int s, int t, float sw, float th) {
+    const float s0 = s * sw, s1 = (s + w) * sw, t0 = t * th, t1 = (t + h) * th;
+    glTexCoord2f(s0, t0); glVertex2f(x0, y0);
+    glTexCoord2f(s1, t0); glVertex2f(x0 + w, y0);
+    glTexCoord2f(s1, t1); glVertex2f(x0 + w, y0 + h);
+    glTexCoord2f(s0, t1); glVertex2f(x0, y0 + h);
+}
+
+// Strings kept whole, one quad each; a string whose glyphs would not land
+// as kept goes back to the glyph pass.
+static void drawKeptStrings() {
+    int* slot = s_draw.textSlot;
+    const float* place = s_draw.textPlace;
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    plainPixelStore();
+    stringTextureReady();
+    glBindTexture(GL_TEXTURE_2D, kStringTexture);
+    makeRoomForStrings();
+    for (int i = 0; i < s_draw.textCount; i++)
+        slot[i] = std::isnan(place[2 * i]) ? -1 : keptString(s_draw.text[i]);
+    glPopClientAttrib();
+    const float sw = 1.0f / (float)kStringTexW, th = 1.0f / (float)kStringTexH;
+    glBegin(GL_QUADS);
+    for (int i = 0; i < s_draw.textCount; i++) {
+        if (slot[i] < 0) continue;
+        const TextItem& t = s_draw.text[i];
+        if (!wholeAdvancesHold(t, place[2 * i])) {
+            slot[i] = -1;
+            continue;
+        }
+        const CachedString& c = s_draw.strings[slot[i]];
+        if (c.w == 0) continue;
+        glColor3f(t.rgb[0], t.rgb[1], t.rgb[2]);
+        const float x0 = std::floor(place[2 * i] + kBitmapEpsilon) + c.dx;
+        const float y0 = std::floor(place[2 * i + 1] + kBitmapEpsilon) + c.dy;
+        texelQuad(x0, y0, c.w, c.h, c.s, c.t, sw, th);
+    }
+    glEnd();
+}
+
+// The other strings, one quad per glyph, each at the pixel glBitmap uses.
+static void drawGlyphByGlyph() {
+    const float* place = s_draw.textPlace;
+    glBindTexture(GL_TEXTURE_2D, kGlyphTexture);
+    const float sw = 1.0f / (float)s_draw.glyphTexW, th = 1.0f / (float)s_draw.glyphTexH;
+    glBegin(GL_QUADS);
+    for (int i = 0; i < s_draw.textCount; i++) {
+        const TextItem& t = s_draw.text[i];
+        float rx = place[2 * i];
+        if (std::isnan(rx) || s_draw.textSlot[i] >= 0) continue;
+        glColor3f(t.rgb[0], t.rgb[1], t.rgb[2]);
+        const float y0 = std::floor(place[2 * i + 1] + kBitmapEpsilon);
+        for (int k = 0; k < t.length; k++) {
+            const Glyph& g = s_draw.glyphs[(unsigned char)s_draw.textPool[t.start + k]];
+            if (g.w > 0) texelQuad(std::floor(rx + kBitmapEpsilon) + g.dx, y0 + g.dy, g.w, g.h, g.s, g.t, sw, th);
+            rx += g.advance;
+        }
+    }
+    glEnd();
+}
+
+static void drawTextAsQuads() {
+    rasterPositions();
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_NOTEQUAL, 0.0f);
+    const GLenum off[] = {GL_CULL_FACE, GL_POLYGON_SMOOTH, GL_POLYGON_STIPPLE, GL_POLYGON_OFFSET_FILL};
+    for (GLenum e : off) glDisable(e);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    pushWindowMatrices(vp);
+    drawKeptStrings();
+    drawGlyphByGlyph();
+    popWindowMatrices();
+}
+
+// The GL colour and raster position are as before: glBitmap changes
+// neither the colour nor, here, anything a later glRasterPos would not set.
+static void flushText() {
+    if (s_draw.textCount == 0) return;
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT |
+                 GL_POLYGON_BIT | GL_TRANSFORM_BIT);
+    if (fragmentsArePlain() && glyphsReady()) drawTextAsQuads();
+    else drawTextByGlut();
+    glPopAttrib();
+    s_draw.textCount = 0;
+    s_draw.textChars = 0;
+}
+
+static bool sameColor(const float a[3], float r, float g, float b) {
+    return a[0] == r && a[1] == g && a[2] == b;
+}
+
+// With blending on, a smoothed line's pixels are not plain writes of its
+// colour, so the batch stays closed and every string is drawn at once.
+void Draw_beginTextBatch() {
+    flushText();
+    s_draw.textOpen = glIsEnabled(GL_BLEND) ? 0 : 1;
+}
+
+void Draw_endTextBatch() {
+    flushText();
+    s_draw.textOpen = 0;
+}
+
+void Draw_batchColor(float r, float g, float b) {
+    if (s_draw.textCount > 0 && !sameColor(s_draw.text[0].rgb, r, g, b)) flushText();
+    glColor3f(r, g, b);
+}
+
+void Draw_bitmapText(float x, float y, float r, float g, float b, const char* text) {
+    if (!text || !*text) return;
+    const int length = (int)strnlen(text, kTextPool);
+    if (s_draw.textCount > 0 && !sameColor(s_draw.text[0].rgb, r, g, b)) flushText();
+    if (s_draw.textCount >= kTextQueue || s_draw.textChars + length > kTextPool) flushText();
+    TextItem& t = s_draw.text[s_draw.textCount++];
+    t.x = x;
+    t.y = y;
+    t.rgb[0] = r, t.rgb[1] = g, t.rgb[2] = b;
+    t.start = s_draw.textChars;
+    t.length = length;
+    memcpy(&s_draw.textPool[s_draw.textChars], text, (size_t)length);
+    s_draw.textChars += length;
+    if (!s_draw.textOpen) flushText();
+}
+
+// ---- Lone quads
+//
+// Mesa draws a textured quad given on its own and the same quad in a run
+// of quads (one draw) to texels a step apart. Quads that must look as
+// drawn one by one are therefore each ended by a change of a state the
+// picture does not use: the alpha test's reference, while the test is off.
+
+void Draw_beginLoneQuads() {
+    GLint func = GL_ALWAYS;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+    glGetFloatv(GL_ALPHA_TEST_REF, &s_draw.loneRef);
+    s_draw.loneFunc = func;
+    s_draw.loneFlip = 0;
+}
+
+void Draw_nextLoneQuad() {
+    s_draw.loneFlip ^= 1;
+    const GLfloat other = s_draw.loneRef == 0.0f ? 1.0f : 0.0f;
+    glAlphaFunc((GLenum)s_draw.loneFunc, s_draw.loneFlip ? other : s_draw.loneRef);
+}
+
+void Draw_endLoneQuads() {
+    glAlphaFunc((GLenum)s_draw.loneFunc, s_draw.loneRef);
+}
+
+// ---- Sprites
+//
+// A sprite is a textured quad with, over it, a translucent disc: drawn one
+// at a time, two draws and four state changes each. A batch draws its
+// quads in order, then all its discs in one draw, and gets the same pixels
+// through the depth buffer. On any pixel the quads replace what is there
+// and every disc applies the same blend (the discs of a batch share one
+// colour), so the pixel ends as the last quad over it with one blend per
+// later disc over it. The quads first write depths that fall in the order
+// they come; a disc, coming just after its own quad, passes the depth test
+// exactly where no later quad lies. The batch clears the depth buffer
+// before and after; nothing else in the engine uses it.
+
+// A depth buffer of 16 bits or more, not in use, the alpha test off and
+// every colour written (so that the passes below stay invisible), and
+// matrices under which a vertex's z changes neither x, y nor w (the
+// engine's orthographic view). The projection comes back with its z row
+// made the identity's.
+static bool depthOrderUsable(float projection[16]) {
+    if (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_ALPHA_TEST)) return false;
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    if (bits < 16 || !mask[0] || !mask[1] || !mask[2] || !mask[3]) return false;
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const float* p = projection;   // column-major: element (row r, column c) at [4 c + r]
+    const bool modelviewZ = m[8] == 0 && m[9] == 0 && m[11] == 0 && m[2] == 0 && m[6] == 0 &&
+                            m[10] == 1 && m[14] == 0;
+    const bool affine = p[8] == 0 && p[9] == 0 && p[3] == 0 && p[7] == 0 && p[11] == 0 && p[15] == 1;
+    if (!modelviewZ || !affine) return false;
+    projection[2] = 0, projection[6] = 0, projection[10] = 1, projection[14] = 0;
+    return true;
+}
+
+static void quadCorner(const DrawSprite& s, int k, float z) {
+    static const float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
+    glTexCoord2f(kU[k], kV[k]);
+    glVertex3f(k == 0 || k == 3 ? s.x - s.half : s.x + s.half, k < 2 ? s.y - s.half : s.y + s.half, z);
+}
+
+// One GL_QUADS quad, corners (x - h, y - h), (x + h, y - h), (x + h, y + h),
+// (x - h, y + h) with texture corners (0,0), (1,0), (1,1), (0,1).
+static void quadOf(const DrawSprite& s) {
+    glColor3f(s.grey, s.grey, s.grey);
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 4; k++) quadCorner(s, k, 0.0f);
+    glEnd();
+}
+
+// The quad's area as two triangles at depth z, for the depth pass.
+static void quadArea(const DrawSprite& s, float z) {
+    static const int kCorners[6] = {0, 1, 2, 0, 2, 3};
+    for (int k : kCorners) quadCorner(s, k, z);
+}
+
+static void quadsOn(const DrawSprite& s) {
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)s.texture);
+}
+
+static void discsOn(const DrawSprite& s) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(s.discColor[0], s.discColor[1], s.discColor[2], s.discColor[3]);
+}
+
+static void drawOneSprite(const DrawSprite& s) {
+    quadsOn(s);
+    quadOf(s);
+    glDisable(GL_TEXTURE_2D);
+    if (s.discRadius <= 0) return;
+    discsOn(s);
+    Draw_fan(s.discX, s.discY, s.discRadius, s.discSegments, 0.0f);
+    glDisable(GL_BLEND);
+}
+
+// Depths (as z of the view, -1..1) from 1 down: quad i at step 2i + 1, its
+// disc at 2i + 2, of 2n + 2 steps; n <= kSpriteQueue keeps the steps 8 or
+// more apart in a 16-bit buffer. The colours are the one-by-one drawing's:
+// the quads as lone quads without depth, the discs with the blend of each.
+static void drawInDepthOrder(const float projection[16]) {
+    const int n = s_draw.spriteCount;
+    const float step = 1.0f / (float)(n + 1);
+    glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadMatrixf(projection);
+    glDepthRange(0.0, 1.0);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Depth of the last quad over each pixel.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < n; i++) quadArea(s_draw.sprites[i], 1.0f - (float)(2 * i + 1) * step);
+    glEnd();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    // The quads' colours.
+    quadsOn(s_draw.sprites[0]);
+    Draw_beginLoneQuads();
+    for (int i = 0; i < n; i++) {
+        quadOf(s_draw.sprites[i]);
+        Draw_nextLoneQuad();
+    }
+    Draw_endLoneQuads();
+    glDisable(GL_TEXTURE_2D);
+    // The discs where no later quad lies.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_FALSE);
+    bool blending = false;
+    for (int i = 0; i < n; i++) {
+        const DrawSprite& s = s_draw.sprites[i];
+        if (s.discRadius <= 0) continue;
+        if (!blending) discsOn(s), blending = true;
+        Draw_fan(s.discX, s.discY, s.discRadius, s.discSegments, 1.0f - (float)(2 * i + 2) * step);
+    }
+    if (blending) glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+// The GL colour ends as the last sprite leaves it.
+void Draw_flushSprites() {
+    const int n = s_draw.spriteCount;
+    if (n == 0) return;
+    float projection[16];
+    if (depthOrderUsable(projection)) {
+        drawInDepthOrder(projection);
+    } else {
+        for (int i = 0; i < n; i++) drawOneSprite(s_draw.sprites[i]);
+    }
+    const DrawSprite& last = s_draw.sprites[n - 1];
+    if (last.discRadius > 0) glColor4f(last.discColor[0], last.discColor[1], last.discColor[2], last.discColor[3]);
+    else glColor3f(last.grey, last.grey, last.grey);
+    s_draw.spriteCount = 0;
+}
+
+void Draw_beginSpriteBatch() {
+    Draw_flushSprites();
+    s_draw.spriteOpen = 1;
+}
+
+void Draw_endSpriteBatch() {
+    Draw_flushSprites();
+    s_draw.spriteOpen = 0;
+}
+
+// A sprite of another texture or disc colour starts a new batch: within
+// one, every disc must be the same blend.
+static bool fitsBatch(const DrawSprite& s) {
+    if (s_draw.spriteCount == 0) return true;
+    const DrawSprite& b = s_draw.sprites[0];
+    return s.texture == b.texture && memcmp(s.discColor, b.discColor, sizeof s.discColor) == 0;
+}
+
+void Draw_sprite(const DrawSprite& s) {
+    if (!s_draw.spriteOpen) {
+        drawOneSprite(s);
+        return;
+    }
+    if (!fitsBatch(s) || s_draw.spriteCount >= kSpriteQueue) Draw_flushSprites();
+    s_draw.sprites[s_draw.spriteCount++] = s;
+}
 
 // ---- View
 

@@ -51,6 +51,63 @@ void Draw_stippledPolyline(int count, const DrawPoint* points, int factor);
 void Draw_cross(float x, float y, short size);
 void Draw_point(float x, float y);
 
+// ---- Discs
+// A filled disc about (x, y): a triangle fan from the centre through n + 1
+// rim points (the last closes the circle) and back to the centre; n is
+// clamped to 1..300. Its vertices have depth z.
+void Draw_fan(int x, int y, int r, int segments, float z = 0.0f);
+
+// ---- Bitmap text
+// Text in GLUT's 12-point Helvetica, in the colour (r, g, b), as
+// glRasterPos2f(x, y) and glutBitmapCharacter draw it (nothing when the
+// raster position is not valid). The GL colour and the matrices are left
+// as they were. Strings given between Draw_beginTextBatch and
+// Draw_endTextBatch are drawn together, placed with the matrices in force
+// when they are drawn: at the end, or earlier when text or (through
+// Draw_batchColor) anything else of another colour comes. While blending is
+// on at the begin, every string is drawn at once. The view must be the
+// whole window, as the engine's is.
+void Draw_beginTextBatch();
+void Draw_endTextBatch();
+void Draw_bitmapText(float x, float y, float r, float g, float b, const char* text);
+// glColor3f(r, g, b) for what follows, after the batch's text of another colour.
+void Draw_batchColor(float r, float g, float b);
+
+// ---- Lone quads
+// Mesa draws a textured quad given on its own and the same quad within a
+// run of quads (one draw) to texels a step apart. To draw quads exactly as
+// if each were drawn alone, call Draw_nextLoneQuad after each one's glEnd,
+// between Draw_beginLoneQuads and Draw_endLoneQuads: it ends the draw by
+// flipping the alpha test's reference, which the picture does not use
+// while the test is off. The end restores the reference.
+void Draw_beginLoneQuads();
+void Draw_nextLoneQuad();
+void Draw_endLoneQuads();
+
+// ---- Sprites
+// A textured quad and, over it, a translucent disc.
+struct DrawSprite {
+    float x, y;           // quad centre, screen units
+    float half;           // quad half size
+    float grey;           // quad colour (grey, grey, grey); texture corners (0,0) .. (1,1)
+    int   texture;        // GL texture name of the quad
+    int   discX, discY;   // disc centre
+    int   discRadius;     // 0: no disc
+    int   discSegments;   // segments of the disc outline (Draw_fan)
+    float discColor[4];   // r, g, b, a, blended with source alpha
+};
+// Outside a batch a sprite is drawn at once: texturing on, the quad,
+// texturing off; then blending on, the disc, blending off. Inside a batch
+// the sprites are drawn together to the same pixels, at the end or at
+// Draw_flushSprites (the batch borrows the depth buffer; it draws them one
+// by one when depth is in use or the view is not orthographic). A caller
+// that draws anything else in between flushes first. The GL colour ends as
+// the last sprite leaves it.
+void Draw_sprite(const DrawSprite& sprite);
+void Draw_beginSpriteBatch();
+void Draw_flushSprites();
+void Draw_endSpriteBatch();
+
 // 1 when the circle of radius r about (x, y) is not wholly inside the view.
 int  Draw_isOutOfView(int x, int y, int r);
 

@@ -9,6 +9,7 @@
 #include "incrust.h"
 
 #include "dbank.h"
+#include "draw.h"
 #include "log.h"
 #include "num.h"
 #include "radar.h"
@@ -124,8 +125,7 @@ void Incrust_decay(IncrustList* list) {
     }
 }
 
-void Incrust_draw(IncrustList* list) {
-    if (list->mode == 0) return;
+static void drawEntries(IncrustList* list) {
     const int radarMode = g_runtime.radarMode;
     const bool ppi = radarMode == 1 || radarMode == 2;
     const float dx = ppi ? g_radarView.centreX : 0.0f;
@@ -141,14 +141,29 @@ void Incrust_draw(IncrustList* list) {
     }
 }
 
+// The names go out in a text batch: a thousand inlays cost a few draws.
+void Incrust_draw(IncrustList* list) {
+    if (list->mode == 0) return;
+    Draw_beginTextBatch();
+    drawEntries(list);
+    Draw_endTextBatch();
+}
+
+void Incrust_drawText(float x, float y, const float rgb[3], const char* text) {
+    if (g_radarView.showUnits == 0) return;
+    Draw_bitmapText(x, y, rgb[0], rgb[1], rgb[2], text);
+}
+
 // The box grows with the range ratio and is never smaller than half the
 // smallest echo; the text sits beyond its upper right corner.
 void Incrust_drawBox(IncrustEntry* entry, float x, float y) {
     const float k = (g_radarView.rangeRatio * 1.3f - 2.0f + 7.0f) / 9.0f;
     const float half = std::fmax(10.0f * k, g_radarView.minEchoSize * 0.5f);
     const int selected = DBank_selectedEcho();
-    if (selected != -1 && selected == entry->id) glColor3f(0.98f, 0.25f, 0.92f);
-    else glColor3f(entry->life, entry->life, entry->life);
+    const bool highlight = selected != -1 && selected == entry->id;
+    const float rgb[3] = {highlight ? 0.98f : entry->life, highlight ? 0.25f : entry->life,
+                          highlight ? 0.92f : entry->life};
+    Draw_batchColor(rgb[0], rgb[1], rgb[2]);
     glLineWidth(1);
     glBegin(GL_LINE_STRIP);
     glVertex2f(x - half, y - half);
@@ -157,7 +172,7 @@ void Incrust_drawBox(IncrustEntry* entry, float x, float y) {
     glVertex2f(x - half, y + half);
     glVertex2f(x - half, y - half);
     glEnd();
-    Radar_drawText(x + 1.5f * half, y + 1.5f * half, 0.15f * k, entry->text);
+    Incrust_drawText(x + 1.5f * half, y + 1.5f * half, rgb, entry->text);
 }
 
 // ---- View changes

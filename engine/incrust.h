@@ -70,6 +70,10 @@ void Incrust_draw(IncrustList* list);
 // The default drawing: a square about (x, y) in life grey (magenta when it
 // is the selected echo) and the text beside its upper right corner.
 void Incrust_drawBox(IncrustEntry* entry, float x, float y);
+// An inlay's text where Radar_drawText would draw it (nothing while text
+// labels are off), in the colour rgb; inside Incrust_draw it joins the
+// list's text batch (Draw_bitmapText).
+void Incrust_drawText(float x, float y, const float rgb[3], const char* text);
 
 // ---- View changes
 void Incrust_project(IncrustList* list);

@@ -488,7 +488,9 @@ void PPIMode_decay() {
 // The built-in drawings put every blob of a run into one glBegin/glEnd:
 // the primitives are drawn in order, so the picture is the one of a blob
 // at a time. A run ends when the primitive or the point size changes or a
-// draw hook is called (the hook draws on its own).
+// draw hook is called (the hook draws on its own). Textured quads are the
+// exception: Mesa samples a quad within a run a texel step apart from the
+// same quad alone, so each is its own glBegin/glEnd (Draw_nextLoneQuad).
 
 enum BatchPrim { kBatchNone, kBatchQuads, kBatchTexQuads, kBatchPoints };
 
@@ -499,22 +501,28 @@ struct DrawBatch {
 
 static void batchEnd(DrawBatch* batch) {
     if (batch->prim == kBatchNone) return;
-    glEnd();
-    if (batch->prim == kBatchTexQuads) glDisable(GL_TEXTURE_2D);
+    if (batch->prim == kBatchTexQuads) {
+        Draw_endLoneQuads();
+        glDisable(GL_TEXTURE_2D);
+    } else {
+        glEnd();
+    }
     batch->prim = kBatchNone;
 }
 
 static void batchBegin(DrawBatch* batch, BatchPrim prim, float pointSize = 0.0f) {
     if (batch->prim == prim && (prim != kBatchPoints || batch->pointSize == pointSize)) return;
     batchEnd(batch);
+    batch->prim = prim;
+    batch->pointSize = pointSize;
     if (prim == kBatchTexQuads) {
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, ECHO_TEXTURE);
+        Draw_beginLoneQuads();
+        return;
     }
     if (prim == kBatchPoints) glPointSize(pointSize);
     glBegin(prim == kBatchPoints ? GL_POINTS : GL_QUADS);
-    batch->prim = prim;
-    batch->pointSize = pointSize;
 }
 
 // The colour of Draw_setColor(r, g, b, k, 0).
@@ -576,10 +584,13 @@ static void drawTextured(DrawBatch* batch, const PpiEcho& blob, float sx, float 
     const float h = std::fmax(std::sqrt(f * blob.size), g_radarView.minEchoSize);
     batchBegin(batch, kBatchTexQuads);
     glColor3f(blob.intensity, blob.intensity, blob.intensity);
+    glBegin(GL_QUADS);
     glTexCoord2f(0, 0); glVertex2f(sx - h, sy - h);
     glTexCoord2f(1, 0); glVertex2f(sx + h, sy - h);
     glTexCoord2f(1, 1); glVertex2f(sx + h, sy + h);
     glTexCoord2f(0, 1); glVertex2f(sx - h, sy + h);
+    glEnd();
+    Draw_nextLoneQuad();
 }
 
 static void drawSquare(DrawBatch* batch, const PpiEcho& blob, float sx, float sy, float f) {
@@ -614,19 +625,26 @@ static void drawBuiltIn(DrawBatch* batch, PpiEcho* blob, float sx, float sy, flo
     }
 }
 
+// Draw hooks run inside a sprite batch (Draw_sprite), which is drawn before
+// a different hook or a built-in drawing comes, so that whatever a hook
+// draws directly keeps its place among the sprites.
 void PPIMode_drawEchoes() {
     if (!s_ppi.store) return;
     const float f = 0.001f / g_radarView.scale * (float)g_radarView.radius * g_radarView.zoom;
     const float cx = g_radarView.centreX, cy = g_radarView.centreY;
     DrawBatch batch{kBatchNone, 0.0f};
+    PpiEchoDrawHook lastHook = nullptr;
+    Draw_beginSpriteBatch();
     for (PpiCell& cell : s_ppi.cells) {
         for (int i = 0; i < cell.count; i++) {
             PpiEcho* blob = &cell.blobs[i];
             if (blob->kind == 0 || !(blob->intensity > kDrawFloor) || blob->x == kBlobOffScreen) continue;
-            const float sx = cx + blob->x, sy = cy + blob->y;
-            if (HTrack_isHidden(Num_toInt(sx), Num_toInt(sy))) continue;
             const PpiEchoDrawHook hook = blob->kind > 0 ? s_ppi.echoDrawHook : s_ppi.xEchoDrawHook;
             if (hook == Module_drawNoPpiEcho) continue;
+            const float sx = cx + blob->x, sy = cy + blob->y;
+            if (HTrack_isHidden(Num_toInt(sx), Num_toInt(sy))) continue;
+            if (hook != lastHook) Draw_flushSprites();
+            lastHook = hook;
             if (hook) {
                 batchEnd(&batch);
                 hook(blob, sx, sy);
@@ -636,6 +654,7 @@ void PPIMode_drawEchoes() {
         }
     }
     batchEnd(&batch);
+    Draw_endSpriteBatch();
 }
 
 void PPIMode_drawOverlays() {

@@ -4,8 +4,7 @@
 //
 // Runtime_init binds the fixed-name hooks from g_defaultModule, then runs
 // Sample_init, which sets the draw, display and mouse hooks and the bank's
-// flash mode. The module's own state (the ruler and the disc outline) is in
-// s_sample.
+// flash mode. The module's own state (the ruler) is in s_sample.
 //
 // Sections: State, Descriptor, Init, Echo hooks, Drawing, Zones and ruler.
 
@@ -27,16 +26,15 @@
 #include <GL/gl.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 // ---- State
 
 constexpr int kMaxFanSegments = 300;
+constexpr int kSpriteDiscRadius = 50;           // screen units
 
 struct SampleState {
     SampleRuler ruler;                          // the right-button ruler
-    int   fanSegments;                          // segments of the cached unit circle, 0: none yet
-    float fanCos[kMaxFanSegments + 1];          // cos of k 2pi/n, k = 0..n
-    float fanSin[kMaxFanSegments + 1];          // sin of k 2pi/n
 };
 
 static SampleState s_sample;
@@ -302,66 +300,54 @@ static float spriteHalf(uint16_t size) {
     return std::fmax(g_radarView.minEchoSize, std::sqrt(f * (float)size));
 }
 
-static void texturedQuad(float x, float y, float half, float intensity) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, SAMPLE_TEXTURE);
-    glColor3f(intensity, intensity, intensity);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0); glVertex2f(x - half, y - half);
-    glTexCoord2f(1, 0); glVertex2f(x + half, y - half);
-    glTexCoord2f(1, 1); glVertex2f(x + half, y + half);
-    glTexCoord2f(0, 1); glVertex2f(x - half, y + half);
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
+// Segments of a disc of radius r: (90 r + 1500) / 195 clamped to 4..300,
+// 30 for r = 50.
+static int discSegments(int r) {
+    return Num_clamp(Num_toInt(((double)r * 90.0 - 500.0 + 2000.0) / 195.0), 4, kMaxFanSegments);
 }
 
+// The quad in the blob's intensity as grey; the PPI adds the disc.
+static DrawSprite spriteOf(uint16_t size, float intensity, float x, float y) {
+    DrawSprite s{};
+    s.x = x;
+    s.y = y;
+    s.half = spriteHalf(size);
+    s.grey = intensity;
+    s.texture = SAMPLE_TEXTURE;
+    return s;
+}
+
+// The PPI draws its echoes in a sprite batch (PPIMode_drawEchoes), so a
+// frame of sprites costs a few state changes rather than four per echo.
 void Sample_drawPpiSprite(PpiEcho* blob, float x, float y) {
     if (!blob) return;
-    texturedQuad(x, y, spriteHalf(blob->size), blob->intensity);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(1.0f, 1.0f, 0.0f, 0.6f);
-    Sample_fillCircle(Num_toInt(x), Num_toInt(y), 50);
-    glDisable(GL_BLEND);
+    DrawSprite s = spriteOf(blob->size, blob->intensity, x, y);
+    s.discX = Num_toInt(x);
+    s.discY = Num_toInt(y);
+    s.discRadius = kSpriteDiscRadius;
+    s.discSegments = discSegments(kSpriteDiscRadius);
+    const float yellow[4] = {1.0f, 1.0f, 0.0f, 0.6f};
+    memcpy(s.discColor, yellow, sizeof yellow);
+    Draw_sprite(s);
 }
 
 void Sample_drawBSprite(BEcho* blob, float x, float y) {
     if (!blob) return;
-    texturedQuad(x, y, spriteHalf(blob->size), blob->intensity);
+    Draw_sprite(spriteOf(blob->size, blob->intensity, x, y));
 }
 
-// The unit circle of n segments is kept: terux always draws one size.
-static void fanOutline(int n) {
-    if (s_sample.fanSegments == n) return;
-    for (int k = 0; k <= n; k++) {
-        const double phi = 2.0 * M_PI * k / n;
-        s_sample.fanCos[k] = (float)std::cos(phi);
-        s_sample.fanSin[k] = (float)std::sin(phi);
-    }
-    s_sample.fanSegments = n;
-}
+void Sample_fillCircle(int x, int y, int r) { Draw_fan(x, y, r, discSegments(r)); }
 
-// n segments, (90 r + 1500) / 195 clamped to 4..300: 30 for r = 50. The
-// fan's last rim point closes the circle; the centre ends it.
-void Sample_fillCircle(int x, int y, int r) {
-    const int n = Num_clamp(Num_toInt(((double)r * 90.0 - 500.0 + 2000.0) / 195.0), 4, kMaxFanSegments);
-    fanOutline(n);
-    const float cx = (float)x, cy = (float)y, rf = (float)r;
-    glBegin(GL_TRIANGLE_FAN);
-    glVertex2f(cx, cy);
-    for (int k = 0; k <= n; k++) glVertex2f(cx + rf * s_sample.fanCos[k], cy + rf * s_sample.fanSin[k]);
-    glVertex2f(cx, cy);
-    glEnd();
-}
-
-// The inlay box of both scopes: magenta for the selected echo (never for
-// the selection -1), else the inlay's life as grey.
-static void inlayBox(const IncrustEntry* entry, float x, float y, float half) {
+// The inlay colour of both scopes, of the box and of its text: magenta for
+// the selected echo (never for the selection -1), else the life as grey.
+static void inlayColor(const IncrustEntry* entry, float rgb[3]) {
     const int selected = DBank_selectedEcho();
-    if (selected != -1 && selected == entry->id)
-        glColor3f(kSelectedColor[0], kSelectedColor[1], kSelectedColor[2]);
-    else
-        glColor3f(entry->life, entry->life, entry->life);
+    const bool highlight = selected != -1 && selected == entry->id;
+    for (int c = 0; c < 3; c++) rgb[c] = highlight ? kSelectedColor[c] : entry->life;
+}
+
+static void inlayBox(const float rgb[3], float x, float y, float half) {
+    Draw_batchColor(rgb[0], rgb[1], rgb[2]);
     glLineWidth(1);
     glBegin(GL_LINE_STRIP);
     glVertex2f(x - half, y - half);
@@ -374,18 +360,24 @@ static void inlayBox(const IncrustEntry* entry, float x, float y, float half) {
 
 static float inlayScale() { return (g_radarView.rangeRatio * 1.3f - 2.0f + 7.0f) / 9.0f; }
 
+// The inlay lists draw in text batches (Incrust_draw): the names of one
+// colour go out together.
 void Sample_drawPpiIncrust(IncrustEntry* entry, float x, float y) {
     if (!entry) return;
     const float k = inlayScale();
-    inlayBox(entry, x, y, 10.0f * k);
-    Radar_drawText(x, y, 0.15f * k, entry->text);
+    float rgb[3];
+    inlayColor(entry, rgb);
+    inlayBox(rgb, x, y, 10.0f * k);
+    Incrust_drawText(x, y, rgb, entry->text);
 }
 
 void Sample_drawBIncrust(IncrustEntry* entry, float x, float y) {
     if (!entry) return;
     const float k = inlayScale();
-    inlayBox(entry, x, y, 8.0f * k);
-    Radar_drawText(x + 10.0f, y + 10.0f, 0.15f * k, entry->text);
+    float rgb[3];
+    inlayColor(entry, rgb);
+    inlayBox(rgb, x, y, 8.0f * k);
+    Incrust_drawText(x + 10.0f, y + 10.0f, rgb, entry->text);
 }
 
 // ---- Zones and ruler

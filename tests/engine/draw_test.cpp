@@ -2,11 +2,17 @@
 // plane-geometry helpers.
 #include "draw.h"
 #include "gl_fixture.h"
+#include "plat.h"
 #include "radar.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
+#include <GL/glut.h>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 // A 200 x 200 window showing -100..100 in both axes: one unit per pixel,
 // pixel column i covering x = i - 100 .. i - 99.
@@ -272,4 +278,239 @@ TEST(Geom, RotateOffsetDistance) {
     EXPECT_NEAR(oy, 2, 1e-12);
     EXPECT_DOUBLE_EQ(Geom_distance(0, 0, 3, 4), 5);
     EXPECT_DOUBLE_EQ(Geom_distanceSquared(1, 1, 4, 5), 25);
+}
+
+// ---- Batches: the same pixels as drawing each item at once
+//
+// A window of 240 x 240 showing -333.3..333.3 (not a whole number of units
+// per pixel), so raster positions and quad edges fall on every fraction.
+
+static float uniform(float lo, float hi) { return lo + (hi - lo) * (float)rand() / (float)RAND_MAX; }
+
+class DrawBatchTest : public GlFixture {
+protected:
+    DrawBatchTest() { width = 240, height = 240; }
+    static constexpr float kView = 333.3f;
+    float view = kView;   // the view spans -view..view
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        g_radarView.viewWidth = g_radarView.viewHeight = 333;
+        clear();
+    }
+    void clear() {
+        beginFrame(1, 1);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluOrtho2D(-view, view, -view, view);
+        glMatrixMode(GL_MODELVIEW);
+    }
+    std::vector<unsigned char> frame() {
+        glFinish();
+        std::vector<unsigned char> p((size_t)width * height * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        for (size_t i = 3; i < p.size(); i += 4) p[i] = 0;   // the picture is colour; alpha is not shown
+        return p;
+    }
+    static int differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        int n = 0;
+        for (size_t i = 0; i < a.size(); i++) n += a[i] != b[i];
+        return n;
+    }
+};
+
+// Labels and their boxes, in two colours, as Incrust_draw draws them.
+struct Label {
+    float x, y;
+    int   colour;    // 0 grey, 1 magenta
+    char  text[20];
+};
+
+static const float kLabelColours[2][3] = {{0.8f, 0.8f, 0.8f}, {0.98f, 0.25f, 0.92f}};
+
+static std::vector<Label> someLabels() {
+    // Positions of every kind: whole and half units, any fraction, and
+    // some outside the view (no text at all, even where it would reach in).
+    std::vector<Label> labels;
+    const char* names[] = {"TRK0001", "Harbour pilot", "j", "!\"#$%&'()*+,-./09", "\x7f\x80\xa9\xe9\xff", "W W"};
+    srand(11);
+    for (int i = 0; i < 120; i++) {
+        Label l;
+        l.x = uniform(-380.0f, 330.0f);
+        l.y = uniform(-380.0f, 330.0f);
+        if (i % 4 == 1) l.x = std::round(l.x), l.y = std::round(l.y);
+        if (i % 4 == 2) l.x = std::round(l.x) + 0.5f;
+        l.colour = (i / 7) % 2;
+        snprintf(l.text, sizeof l.text, "%s", names[i % 6]);
+        labels.push_back(l);
+    }
+    return labels;
+}
+
+static void labelBox(const Label& l) {
+    glBegin(GL_LINE_STRIP);
+    glVertex2f(l.x - 9, l.y - 9);
+    glVertex2f(l.x + 9, l.y - 9);
+    glVertex2f(l.x + 9, l.y + 9);
+    glVertex2f(l.x - 9, l.y + 9);
+    glVertex2f(l.x - 9, l.y - 9);
+    glEnd();
+}
+
+static void drawLabelsAtOnce(const std::vector<Label>& labels) {
+    for (const Label& l : labels) {
+        const float* c = kLabelColours[l.colour];
+        glColor3f(c[0], c[1], c[2]);
+        labelBox(l);
+        glRasterPos2f(l.x, l.y);
+        for (const char* p = l.text; *p; p++) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_12, (unsigned char)*p);
+    }
+}
+
+static void drawLabelsBatched(const std::vector<Label>& labels) {
+    Draw_beginTextBatch();
+    for (const Label& l : labels) {
+        const float* c = kLabelColours[l.colour];
+        Draw_batchColor(c[0], c[1], c[2]);
+        labelBox(l);
+        Draw_bitmapText(l.x, l.y, c[0], c[1], c[2], l.text);
+    }
+    Draw_endTextBatch();
+}
+
+// The engine's own view: two units a pixel, labels on whole units, where a
+// raster position lands a rounding error below a whole pixel.
+static std::vector<Label> engineLabels() {
+    std::vector<Label> labels;
+    for (int i = 0; i < 200; i++) {
+        Label l;
+        l.x = (float)(2 * (i % 20) * 11 - 230 + i / 20);
+        l.y = (float)(2 * (i / 20) * 23 - 230 + i % 3);
+        l.colour = i % 5 == 0;
+        snprintf(l.text, sizeof l.text, "T%d", 1000 + 37 * i);
+        labels.push_back(l);
+    }
+    return labels;
+}
+
+TEST_F(DrawBatchTest, BatchedTextIsGlutText) {
+    struct TextCase { const char* name; float view; std::vector<Label> labels; };
+    const TextCase cases[] = {
+        {"any position, any character", kView, someLabels()},
+        {"the engine's view", 240.0f, engineLabels()},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = c.view;
+        clear();
+        drawLabelsAtOnce(c.labels);
+        const std::vector<unsigned char> expected = frame();
+        for (int pass = 0; pass < 2; pass++) {   // the second pass draws the strings kept by the first
+            SCOPED_TRACE(pass);
+            clear();
+            drawLabelsBatched(c.labels);
+            EXPECT_EQ(differing(frame(), expected), 0);
+        }
+        float colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_EQ(colour[1], kLabelColours[c.labels.back().colour][1]) << "the colour is the last box's";
+    }
+}
+
+TEST_F(DrawBatchTest, TextOutsideABatchAndInANewWindow) {
+    const Label l = someLabels()[1];
+    drawLabelsAtOnce({l});
+    const std::vector<unsigned char> expected = frame();
+    clear();
+    const float* c = kLabelColours[l.colour];
+    glColor3f(c[0], c[1], c[2]);
+    labelBox(l);
+    Draw_bitmapText(l.x, l.y, c[0], c[1], c[2], l.text);
+    EXPECT_EQ(differing(frame(), expected), 0) << "drawn at once";
+    // The glyphs and strings kept for the old context are gone with it.
+    Plat_closeWindow();
+    ASSERT_TRUE(Plat_openWindow(width, height, "terux test", "TeruxTest"));
+    glDisable(GL_DITHER);
+    clear();
+    drawLabelsBatched({l});
+    EXPECT_EQ(differing(frame(), expected), 0) << "in a new window";
+}
+
+// Overlapping sprites, as the PPI draws its echoes: a textured quad (with
+// a texture whose alpha varies, as the echo sprites have) under a disc. In
+// a window of 500 x 500 showing -500..500: Mesa samples a quad inside a run
+// of quads a texel step apart from the same quad alone there.
+class DrawSpriteBatchTest : public DrawBatchTest {
+protected:
+    DrawSpriteBatchTest() { width = height = 500; }
+};
+
+struct SpriteCase {
+    const char* name;
+    bool        discs;
+    bool        depthInUse;   // the batch must then draw one by one
+};
+
+static void spriteTexture(GLuint name) {
+    std::vector<unsigned char> t(64 * 64 * 4);
+    for (int j = 0; j < 64; j++)
+        for (int i = 0; i < 64; i++) {
+            unsigned char* p = &t[4 * (j * 64 + i)];
+            p[0] = (unsigned char)(i * 4), p[1] = (unsigned char)(j * 4), p[2] = (unsigned char)((i ^ j) * 4);
+            p[3] = (unsigned char)((i + j) * 2);
+        }
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
+}
+
+static std::vector<DrawSprite> someSprites(bool discs) {
+    std::vector<DrawSprite> sprites;
+    srand(7);
+    for (int i = 0; i < 600; i++) {
+        DrawSprite s{};
+        s.x = std::floor(uniform(-500.0f, 500.0f)) + (i % 2 ? 0.5f : 0.0f);
+        s.y = std::floor(uniform(-150.0f, 150.0f));
+        s.half = uniform(5.0f, 60.0f);
+        s.grey = uniform(0.0f, 1.0f);
+        s.texture = 77;
+        if (discs) {
+            s.discX = (int)s.x, s.discY = (int)s.y, s.discRadius = 50, s.discSegments = 30;
+            s.discColor[0] = 1, s.discColor[1] = 1, s.discColor[2] = 0, s.discColor[3] = 0.6f;
+        }
+        sprites.push_back(s);
+    }
+    return sprites;
+}
+
+TEST_F(DrawSpriteBatchTest, SpriteBatchIsSpritesOneByOne) {
+    static const SpriteCase kCases[] = {
+        {"quads under discs", true, false},
+        {"quads alone", false, false},
+        {"depth in use", true, true},
+    };
+    spriteTexture(77);
+    view = 500.0f;
+    g_radarView.viewWidth = g_radarView.viewHeight = 500;
+    for (const SpriteCase& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<DrawSprite> sprites = someSprites(c.discs);
+        clear();
+        for (const DrawSprite& s : sprites) Draw_sprite(s);
+        const std::vector<unsigned char> expected = frame();
+        clear();
+        if (c.depthInUse) glEnable(GL_DEPTH_TEST), glDepthFunc(GL_ALWAYS);
+        Draw_beginSpriteBatch();
+        for (const DrawSprite& s : sprites) Draw_sprite(s);
+        Draw_endSpriteBatch();
+        EXPECT_EQ(differing(frame(), expected), 0);
+        EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), c.depthInUse ? GL_TRUE : GL_FALSE);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        glDisable(GL_DEPTH_TEST);
+    }
 }
