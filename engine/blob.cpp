@@ -47,3 +47,9 @@ float BMode_randomBetween(float a, float b) {
     const long long span = (long long)hi - lo + 1;
     return (float)((long long)lo + Num_rand() % span) / 100.0f;
 }
+
+int Blob_cellCapacity(const char* who, const char* field, int wanted, int standard) {
+    if (wanted >= 1 && wanted <= kBlobMaxPerCell) return wanted;
+    Log_printf("%s: %s %d out of range, using %d\n", who, field, wanted, standard);
+    return standard;
+}

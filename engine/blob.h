@@ -7,6 +7,9 @@
 // the built-in drawing or the module's draw hook. Nothing here has state.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
+
+#include "log.h"
 
 // One dot of a blob's cloud (echo draw mode 2): offsets from the blob and a
 // dot size in screen units, and a shade 0..128 that brightens the dot.
@@ -74,3 +77,26 @@ EchoSplashDot* Blob_reserveCloud(BEcho* blob, int n);
 // bound is not finite) the lower grid value of a is returned and no number
 // is drawn.
 float BMode_randomBetween(float a, float b);
+
+// A configured blob count per one-degree cell is taken when it lies in
+// 1..kBlobMaxPerCell; otherwise one log line, "<who>: <field> <wanted> out
+// of range, using <standard>", and the standard count is used.
+constexpr int kBlobMaxPerCell = 65536;
+int Blob_cellCapacity(const char* who, const char* field, int wanted, int standard);
+
+// One zeroed block for every cell's blobs, handed out cell by cell. Returns
+// the capacity each cell got: `capacity`, or 0 with one log line when the
+// block could not be had (every cell then has no room and refuses its adds).
+template <typename Cell, typename Echo>
+int Blob_allocCells(const char* who, Cell* cells, int cellCount, int capacity, Echo** store) {
+    *store = static_cast<Echo*>(calloc((size_t)cellCount * (size_t)capacity, sizeof(Echo)));
+    if (!*store) {
+        Log_printf("%s: no memory for %d blobs per degree\n", who, capacity);
+        capacity = 0;
+    }
+    for (int d = 0; d < cellCount; d++) {
+        cells[d].count = 0;
+        cells[d].blobs = *store ? *store + (size_t)d * (size_t)capacity : nullptr;
+    }
+    return capacity;
+}

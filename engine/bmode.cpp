@@ -55,7 +55,6 @@ static BModeState s_bmode = [] {
 }();
 
 constexpr float  kDrawFloor    = 0.01f;     // intensity below which a blob is not drawn
-constexpr int    kMaxPerDegree = 65536;     // sanity bound on the configured capacity
 constexpr double kPi           = 3.141592653589793;
 constexpr double kTwoPi        = 6.283185307179586;
 
@@ -151,22 +150,9 @@ static void storePosition(BEcho* blob) {
 static void allocateCells() {
     if (s_bmode.store) return;
     const ModuleConfig* cfg = Module_config();
-    int capacity = cfg->bMaxPerDegree;
-    if (capacity < 1 || capacity > kMaxPerDegree) {
-        Log_printf("BMode_init: bMaxPerDegree %d out of range, using %d\n", capacity,
-                   kModuleStandardConfig.bMaxPerDegree);
-        capacity = kModuleStandardConfig.bMaxPerDegree;
-    }
-    s_bmode.store = static_cast<BEcho*>(calloc((size_t)kBCells * (size_t)capacity, sizeof(BEcho)));
-    if (!s_bmode.store) {
-        Log_printf("BMode_init: no memory for %d blobs per degree\n", capacity);
-        capacity = 0;
-    }
-    s_bmode.capacity = capacity;
-    for (int d = 0; d < kBCells; d++) {
-        s_bmode.cells[d].count = 0;
-        s_bmode.cells[d].blobs = s_bmode.store ? s_bmode.store + (size_t)d * (size_t)capacity : nullptr;
-    }
+    const int capacity = Blob_cellCapacity("BMode_init", "bMaxPerDegree", cfg->bMaxPerDegree,
+                                           kModuleStandardConfig.bMaxPerDegree);
+    s_bmode.capacity = Blob_allocCells("BMode_init", s_bmode.cells, kBCells, capacity, &s_bmode.store);
     Incrust_alloc(&s_bmode.incrusts, cfg->maxIncrusts);
     HTrack_alloc(&s_bmode.htracks, cfg->maxHTracks);
     Incrust_setPlacement(&s_bmode.incrusts, BMode_project);

@@ -291,10 +291,37 @@ void Draw_cross(float x, float y, short size) {
     glEnd();
 }
 
+void Draw_squareOutline(float x, float y, float half) {
+    glLineWidth(1);
+    glBegin(GL_LINE_STRIP);
+    glVertex2f(x - half, y - half);
+    glVertex2f(x + half, y - half);
+    glVertex2f(x + half, y + half);
+    glVertex2f(x - half, y + half);
+    glVertex2f(x - half, y - half);
+    glEnd();
+}
+
 void Draw_point(float x, float y) {
     glBegin(GL_POINTS);
     glVertex3f(x, y, 0);
     glEnd();
+}
+
+// Smoothed lines need blending; both are switched off again at the end so
+// the fills drawn after them stay opaque.
+bool Draw_beginSmooth(int on) {
+    if (!on) return false;
+    glEnable(GL_LINE_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    return true;
+}
+
+void Draw_endSmooth(bool on) {
+    if (!on) return;
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
 }
 
 void Draw_noop() {}

@@ -50,6 +50,12 @@ void Draw_stippledPolyline(int count, const DrawPoint* points, int factor);
 // Vertical and horizontal strokes of length size through (x, y).
 void Draw_cross(float x, float y, short size);
 void Draw_point(float x, float y);
+// The outline of the square of half side `half` about (x, y), 1 px wide.
+void Draw_squareOutline(float x, float y, float half);
+// Line smoothing with its blending when on is non-zero; the result goes to
+// Draw_endSmooth, which undoes only what was switched on.
+bool Draw_beginSmooth(int on);
+void Draw_endSmooth(bool on);
 
 // ---- Discs
 // A filled disc about (x, y): a triangle fan from the centre through n + 1

@@ -13,6 +13,7 @@
 
 #include "grids.h"
 
+#include "draw.h"
 #include "num.h"
 #include "radar.h"
 #include "rings.h"
@@ -271,20 +272,6 @@ void CGrid_decay() {
 
 // ---- Range rings: drawing
 
-static bool beginSmooth() {
-    if (!g_runtime.smoothLines) return false;
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    return true;
-}
-
-static void endSmooth(bool on) {
-    if (!on) return;
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-}
-
 static void setColorTimesBase(float f) {
     glColor3f(f * g_runtime.baseColor[0], f * g_runtime.baseColor[1], f * g_runtime.baseColor[2]);
 }
@@ -348,13 +335,13 @@ static void drawLabels(int lastRing, double limit, float cx, float cy) {
 
 void CGrid_draw() {
     if (s_cgridTables.capacity == 0 || s_cgrid.mode == 0 || Wiper_isDragging()) return;
-    const bool smooth = beginSmooth();
+    const bool smooth = Draw_beginSmooth(g_runtime.smoothLines);
     glLineWidth(1.0f);
     const double limit = CGrid_outerLimit();
     const float cx = g_radarView.centreX, cy = g_radarView.centreY;
     const int lastRing = drawRings(limit, cx, cy);
     drawLabels(lastRing, limit, cx, cy);
-    endSmooth(smooth);
+    Draw_endSmooth(smooth);
 }
 
 // ---- Range rings: read-outs
@@ -507,9 +494,9 @@ void Grid_draw() {
     const float x0 = -0.95f * g_radarView.viewWidth, x1 = 0.95f * g_radarView.viewWidth;
     const float y0 = -0.95f * g_radarView.viewHeight, y1 = 0.95f * g_radarView.viewHeight;
     const float b = g_runtime.gridContrast;
-    const bool smooth = beginSmooth();
+    const bool smooth = Draw_beginSmooth(g_runtime.smoothLines);
     glLineWidth(1.0f);
     drawRangeLines(x0, x1, y0, b);
     drawAzimuthLines(x0, y0, y1, b);
-    endSmooth(smooth);
+    Draw_endSmooth(smooth);
 }

@@ -164,14 +164,7 @@ void Incrust_drawBox(IncrustEntry* entry, float x, float y) {
     const float rgb[3] = {highlight ? 0.98f : entry->life, highlight ? 0.25f : entry->life,
                           highlight ? 0.92f : entry->life};
     Draw_batchColor(rgb[0], rgb[1], rgb[2]);
-    glLineWidth(1);
-    glBegin(GL_LINE_STRIP);
-    glVertex2f(x - half, y - half);
-    glVertex2f(x + half, y - half);
-    glVertex2f(x + half, y + half);
-    glVertex2f(x - half, y + half);
-    glVertex2f(x - half, y - half);
-    glEnd();
+    Draw_squareOutline(x, y, half);
     Incrust_drawText(x + 1.5f * half, y + 1.5f * half, rgb, entry->text);
 }
 

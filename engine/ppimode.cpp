@@ -54,7 +54,6 @@ static PpiState s_ppi = [] {
 }();
 
 constexpr float  kDrawFloor      = 0.01f;       // intensity at or below which nothing is drawn
-constexpr int    kMaxPerDegree   = 65536;       // sanity bound on the configured capacity
 constexpr double kPi             = 3.141592653589793;
 constexpr double kTwoPi          = 6.283185307179586;
 
@@ -70,22 +69,9 @@ static void placeOnPpi(float azimuth, float rangeKm, float* x, float* y) {
 static void allocateCells() {
     if (s_ppi.store) return;
     const ModuleConfig* cfg = Module_config();
-    int capacity = cfg->ppiMaxPerDegree;
-    if (capacity < 1 || capacity > kMaxPerDegree) {
-        Log_printf("PPIMode_init: ppiMaxPerDegree %d out of range, using %d\n", capacity,
-                   kModuleStandardConfig.ppiMaxPerDegree);
-        capacity = kModuleStandardConfig.ppiMaxPerDegree;
-    }
-    s_ppi.store = static_cast<PpiEcho*>(calloc((size_t)kPpiCells * (size_t)capacity, sizeof(PpiEcho)));
-    if (!s_ppi.store) {
-        Log_printf("PPIMode_init: no memory for %d blobs per degree\n", capacity);
-        capacity = 0;
-    }
-    s_ppi.capacity = capacity;
-    for (int d = 0; d < kPpiCells; d++) {
-        s_ppi.cells[d].count = 0;
-        s_ppi.cells[d].blobs = s_ppi.store ? s_ppi.store + (size_t)d * (size_t)capacity : nullptr;
-    }
+    const int capacity = Blob_cellCapacity("PPIMode_init", "ppiMaxPerDegree", cfg->ppiMaxPerDegree,
+                                           kModuleStandardConfig.ppiMaxPerDegree);
+    s_ppi.capacity = Blob_allocCells("PPIMode_init", s_ppi.cells, kPpiCells, capacity, &s_ppi.store);
     Incrust_alloc(&s_ppi.incrusts, cfg->maxIncrusts);
     HTrack_alloc(&s_ppi.htracks, cfg->maxHTracks);
     Incrust_setPlacement(&s_ppi.incrusts, placeOnPpi);

@@ -30,20 +30,6 @@ static const double kDegToRad = M_PI / 180.0;
 
 // ---- Shared helpers
 
-static bool beginSmooth() {
-    if (!g_runtime.smoothLines) return false;
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    return true;
-}
-
-static void endSmooth(bool on) {
-    if (!on) return;
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-}
-
 // Where the ray from (x, y) at bearing a, of the given length, leaves the
 // circle of radius r about the screen middle. False when the ray misses the
 // circle (possible for a start outside it): no crossing lies ahead.
@@ -223,7 +209,7 @@ int CRing_isOutside(int x, int y, int margin) {
 
 void CRing_draw() {
     if (!s_cring.on) return;
-    const bool smooth = beginSmooth();
+    const bool smooth = Draw_beginSmooth(g_runtime.smoothLines);
     const float g = g_runtime.gridContrast;
     glLineWidth(3.0f);
     glColor3f(g * s_cring.color[0], g * s_cring.color[1], g * s_cring.color[2]);
@@ -234,7 +220,7 @@ void CRing_draw() {
     glLineWidth(1.0f);
     if (s_cring.labelStep != 0)
         drawMarks(s_cring.marks, s_cring.markCount, s_cring.labelsOn, s_cring.strokeText, 0.0f, 0.0f);
-    endSmooth(smooth);
+    Draw_endSmooth(smooth);
 }
 
 int   CRing_isOn() { return s_cring.on; }
@@ -334,7 +320,7 @@ int ARing_isOutside(int x, int y, int margin) {
 
 void ARing_draw() {
     if (!s_aring.on) return;
-    const bool smooth = beginSmooth();
+    const bool smooth = Draw_beginSmooth(g_runtime.smoothLines);
     const float g = g_runtime.gridContrast;
     const float cx = g_radarView.centreX, cy = g_radarView.centreY;
     glLineWidth(3.0f);
@@ -345,7 +331,7 @@ void ARing_draw() {
     glLineWidth(1.0f);
     if (s_aring.labelStep != 0)
         drawMarks(s_aring.marks, s_aring.markCount, s_aring.labelsOn, s_aring.strokeText, cx, cy);
-    endSmooth(smooth);
+    Draw_endSmooth(smooth);
 }
 
 int   ARing_isOn() { return s_aring.on; }
@@ -504,7 +490,7 @@ void Radial_decay() {
 // The four cardinal lines are drawn brighter, north twice as wide.
 void Radial_draw() {
     if (s_radial.count == 0 || s_radial.mode == 0) return;
-    const bool smooth = beginSmooth();
+    const bool smooth = Draw_beginSmooth(g_runtime.smoothLines);
     const float cx = g_radarView.centreX, cy = g_radarView.centreY;
     glLineWidth(1.0f);
     for (int k = 0; k < s_radial.count; k++) {
@@ -519,7 +505,7 @@ void Radial_draw() {
         glEnd();
         if (f > 0.25f && s_radial.labelsOn) Radar_drawText(cx + l.labelX, cy + l.labelY, 0.2f, l.label);
     }
-    endSmooth(smooth);
+    Draw_endSmooth(smooth);
 }
 
 int   Radial_mode() { return s_radial.mode; }

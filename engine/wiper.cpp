@@ -271,20 +271,6 @@ float Wiper_length() { return (float)s_wiper.length; }
 
 // ---- Drawing
 
-static bool beginSmooth() {
-    if (!g_runtime.smoothLines) return false;
-    glEnable(GL_LINE_SMOOTH);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    return true;
-}
-
-static void endSmooth(bool on) {
-    if (!on) return;
-    glDisable(GL_LINE_SMOOTH);
-    glDisable(GL_BLEND);
-}
-
 static void drawDragMarker(float cx, float cy) {
     glLineWidth(2.0f);
     glColor3f(0.98f, 0.25f, 0.92f);
@@ -314,7 +300,7 @@ static void beamEnd(float cx, float cy, double a, float* ex, float* ey) {
 }
 
 void Wiper_draw() {
-    const bool smooth = beginSmooth();
+    const bool smooth = Draw_beginSmooth(g_runtime.smoothLines);
     const float cx = g_radarView.centreX, cy = g_radarView.centreY;
     if (s_wiper.dragging) drawDragMarker(cx, cy);
     if (s_wiper.display) {
@@ -329,7 +315,7 @@ void Wiper_draw() {
         glVertex2f(ex, ey);
         glEnd();
     }
-    endSmooth(smooth);
+    Draw_endSmooth(smooth);
 }
 
 // ---- Centre drag

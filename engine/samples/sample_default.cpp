@@ -348,14 +348,7 @@ static void inlayColor(const IncrustEntry* entry, float rgb[3]) {
 
 static void inlayBox(const float rgb[3], float x, float y, float half) {
     Draw_batchColor(rgb[0], rgb[1], rgb[2]);
-    glLineWidth(1);
-    glBegin(GL_LINE_STRIP);
-    glVertex2f(x - half, y - half);
-    glVertex2f(x + half, y - half);
-    glVertex2f(x + half, y + half);
-    glVertex2f(x - half, y + half);
-    glVertex2f(x - half, y - half);
-    glEnd();
+    Draw_squareOutline(x, y, half);
 }
 
 static float inlayScale() { return (g_radarView.rangeRatio * 1.3f - 2.0f + 7.0f) / 9.0f; }
