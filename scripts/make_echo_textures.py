@@ -37,7 +37,7 @@ def blob(size, core):
 def tga_bytes(rows):
     height = len(rows)
     width = len(rows[0])
-    # id length, colour-map type, image type 2, colour-map spec (5 bytes),
+    # id length, colour-map type, image type 2, colour-map fields (5 bytes),
     # x/y origin, width, height, 32 bits, descriptor: 8 alpha bits
     header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 8)
     pixels = bytearray()

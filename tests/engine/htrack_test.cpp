@@ -357,7 +357,7 @@ struct StripCase {
 };
 
 static const StripCase kStrips[] = {
-    {"spec example: 40, 30, 20 drawn, 10 stops", {0, 10, 20, 30, 40}, 45, 30, {false, false, true, true}},
+    {"ages 40, 30, 20 drawn, 10 stops", {0, 10, 20, 30, 40}, 45, 30, {false, false, true, true}},
     {"all within a long duration", {0, 10, 20, 30, 40}, 40, 100, {true, true, true, true}},
     {"across the wrap of the stamps", {65510, 65520, 65530, 65540, 65550}, 65555, 30,
      {false, false, true, true}},

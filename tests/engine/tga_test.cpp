@@ -17,7 +17,7 @@
 
 // ---- Fixture files
 
-struct TgaSpec {
+struct TgaFixture {
     int idLength = 0;
     int colorMapType = 0;
     int imageType = 2;
@@ -28,7 +28,7 @@ struct TgaSpec {
 };
 
 // Pixel i of a fixture: file bytes are in file order (B, G, R, A for 32 bits).
-static std::vector<uint8_t> tgaBytes(const TgaSpec& s, const std::vector<uint8_t>& pixels) {
+static std::vector<uint8_t> tgaBytes(const TgaFixture& s, const std::vector<uint8_t>& pixels) {
     std::vector<uint8_t> b(18, 0);
     b[0] = (uint8_t)s.idLength;
     b[1] = (uint8_t)s.colorMapType;
@@ -54,7 +54,7 @@ static void writeFile(const std::string& path, const std::vector<uint8_t>& bytes
     fclose(f);
 }
 
-static std::string writeTga(const std::string& dir, const char* name, const TgaSpec& s,
+static std::string writeTga(const std::string& dir, const char* name, const TgaFixture& s,
                             const std::vector<uint8_t>& pixels = {}) {
     const std::string path = dir + "/" + name;
     writeFile(path, tgaBytes(s, pixels));
@@ -65,12 +65,12 @@ static std::string writeTga(const std::string& dir, const char* name, const TgaS
 
 struct CodeCase {
     const char* name;
-    TgaSpec spec;
+    TgaFixture file;
     int expected;
 };
 
-static TgaSpec spec(int type, int w, int h, int bits, int cmap = 0, int cut = 0) {
-    TgaSpec s;
+static TgaFixture tgaFile(int type, int w, int h, int bits, int cmap = 0, int cut = 0) {
+    TgaFixture s;
     s.imageType = type;
     s.width = w;
     s.height = h;
@@ -81,24 +81,24 @@ static TgaSpec spec(int type, int w, int h, int bits, int cmap = 0, int cut = 0)
 }
 
 static const CodeCase kCodes[] = {
-    {"colour-mapped file", spec(2, 4, 4, 32, 1), kTgaBadType},
-    {"run-length encoded type 10", spec(10, 4, 4, 32), kTgaBadType},
-    {"colour-map type 1 image", spec(1, 4, 4, 8), kTgaBadType},
-    {"width 1024", spec(2, 1024, 4, 32), kTgaBadSize},
-    {"width 100", spec(2, 100, 4, 32), kTgaBadSize},
-    {"height 1", spec(2, 4, 1, 32), kTgaBadSize},
-    {"height 0", spec(2, 4, 0, 32), kTgaBadSize},
-    {"16 bits per pixel", spec(2, 4, 4, 16), kTgaBadDepth},
-    {"pixels cut short by one byte", spec(2, 4, 4, 32, 0, 1), kTgaShortData},
-    {"no pixels at all", spec(3, 64, 64, 8, 0, 64 * 64), kTgaShortData},
-    {"512 x 512 cut short", spec(2, 512, 512, 24, 0, 3), kTgaShortData},
+    {"colour-mapped file", tgaFile(2, 4, 4, 32, 1), kTgaBadType},
+    {"run-length encoded type 10", tgaFile(10, 4, 4, 32), kTgaBadType},
+    {"colour-map type 1 image", tgaFile(1, 4, 4, 8), kTgaBadType},
+    {"width 1024", tgaFile(2, 1024, 4, 32), kTgaBadSize},
+    {"width 100", tgaFile(2, 100, 4, 32), kTgaBadSize},
+    {"height 1", tgaFile(2, 4, 1, 32), kTgaBadSize},
+    {"height 0", tgaFile(2, 4, 0, 32), kTgaBadSize},
+    {"16 bits per pixel", tgaFile(2, 4, 4, 16), kTgaBadDepth},
+    {"pixels cut short by one byte", tgaFile(2, 4, 4, 32, 0, 1), kTgaShortData},
+    {"no pixels at all", tgaFile(3, 64, 64, 8, 0, 64 * 64), kTgaShortData},
+    {"512 x 512 cut short", tgaFile(2, 512, 512, 24, 0, 3), kTgaShortData},
 };
 
 TEST(Tga, ResultCodesOfBadFiles) {
     const std::string dir = TestEnv_scratchDir();
     for (const CodeCase& c : kCodes) {
         SCOPED_TRACE(c.name);
-        const std::string path = writeTga(dir, "bad.tga", c.spec);
+        const std::string path = writeTga(dir, "bad.tga", c.file);
         EXPECT_EQ(Tga_load(path.c_str(), 50), c.expected);
     }
 }
@@ -114,7 +114,7 @@ TEST(Tga, MissingOrShortFiles) {
 
     writeFile(dir + "/empty.tga", {});
     EXPECT_EQ(Tga_load((dir + "/empty.tga").c_str(), 50), kTgaBadType);
-    std::vector<uint8_t> header = tgaBytes(spec(2, 4, 4, 32), {});
+    std::vector<uint8_t> header = tgaBytes(tgaFile(2, 4, 4, 32), {});
     header.resize(17);
     writeFile(dir + "/header.tga", header);
     EXPECT_EQ(Tga_load((dir + "/header.tga").c_str(), 50), kTgaBadType) << "17 bytes of an 18-byte header";
@@ -198,7 +198,7 @@ static std::vector<uint8_t> blocks(int bytesPerPixel, const uint8_t colours[4][4
 TEST_F(TgaDraw, ThirtyTwoBitFileShowsItsColoursInOrder) {
     // B, G, R, A in the file
     const uint8_t c[4][4] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {255, 255, 255, 255}};
-    const std::string path = writeTga(dir, "rgba.tga", spec(2, 4, 4, 32), blocks(4, c));
+    const std::string path = writeTga(dir, "rgba.tga", tgaFile(2, 4, 4, 32), blocks(4, c));
     ASSERT_EQ(Tga_load(path.c_str(), 71), kTgaLoaded);
     glBindTexture(GL_TEXTURE_2D, 71);
     EXPECT_EQ(level0(GL_TEXTURE_WIDTH), 4);
@@ -212,7 +212,7 @@ TEST_F(TgaDraw, ThirtyTwoBitFileShowsItsColoursInOrder) {
 
 TEST_F(TgaDraw, TwentyFourBitFileWithImageIdLoadsAfterTheId) {
     const uint8_t c[4][4] = {{0, 0, 200, 0}, {200, 0, 0, 0}, {0, 200, 0, 0}, {40, 80, 120, 0}};
-    TgaSpec s = spec(2, 4, 4, 24);
+    TgaFixture s = tgaFile(2, 4, 4, 24);
     s.idLength = 5;
     const std::string path = writeTga(dir, "rgb.tga", s, blocks(3, c));
     ASSERT_EQ(Tga_load(path.c_str(), 72), kTgaLoaded);
@@ -231,7 +231,7 @@ TEST_F(TgaDraw, EightBitFilesAreAlphaTextures) {
     const uint8_t c[4][4] = {{255}, {128}, {64}, {0}};
     for (int type : {3, 2}) {
         SCOPED_TRACE(type);
-        const std::string path = writeTga(dir, "alpha.tga", spec(type, 4, 4, 8), blocks(1, c));
+        const std::string path = writeTga(dir, "alpha.tga", tgaFile(type, 4, 4, 8), blocks(1, c));
         ASSERT_EQ(Tga_load(path.c_str(), 73), kTgaLoaded);
         glBindTexture(GL_TEXTURE_2D, 73);
         EXPECT_EQ(level0(GL_TEXTURE_INTERNAL_FORMAT), GL_ALPHA);
@@ -248,8 +248,8 @@ TEST_F(TgaDraw, EightBitFilesAreAlphaTextures) {
 
 TEST_F(TgaDraw, FailedLoadLeavesTheTextureAlone) {
     const uint8_t c[4][4] = {{0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}, {0, 0, 255, 255}};
-    ASSERT_EQ(Tga_load(writeTga(dir, "good.tga", spec(2, 4, 4, 32), blocks(4, c)).c_str(), 74), kTgaLoaded);
-    EXPECT_EQ(Tga_load(writeTga(dir, "cut.tga", spec(2, 8, 8, 32, 0, 10)).c_str(), 74), kTgaShortData);
+    ASSERT_EQ(Tga_load(writeTga(dir, "good.tga", tgaFile(2, 4, 4, 32), blocks(4, c)).c_str(), 74), kTgaLoaded);
+    EXPECT_EQ(Tga_load(writeTga(dir, "cut.tga", tgaFile(2, 8, 8, 32, 0, 10)).c_str(), 74), kTgaShortData);
     glBindTexture(GL_TEXTURE_2D, 74);
     EXPECT_EQ(level0(GL_TEXTURE_WIDTH), 4);
     drawTextured(74);
@@ -261,7 +261,7 @@ TEST_F(TgaDraw, FailedLoadLeavesTheTextureAlone) {
 TEST_F(TgaDraw, BareNameIsFoundUnderTheDataRoot) {
     ASSERT_EQ(system(("mkdir -p '" + dir + "/data/ECHOES'").c_str()), 0);
     const uint8_t c[4][4] = {{0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}};
-    const std::string path = writeTga(dir + "/data/ECHOES", "sprite.tga", spec(2, 4, 4, 32), blocks(4, c));
+    const std::string path = writeTga(dir + "/data/ECHOES", "sprite.tga", tgaFile(2, 4, 4, 32), blocks(4, c));
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     EXPECT_EQ(Tga_load("sprite.tga", 75), kTgaLoaded);
     drawTextured(75);
