@@ -97,6 +97,8 @@ struct DrawState {
     int        spriteOpen;                // 1 between Draw_beginSpriteBatch and Draw_endSpriteBatch
     int        spriteCount;               // queued sprites
     DrawSprite sprites[kSpriteQueue];
+    float      quadXyz[3 * 4 * kSpriteQueue];   // the queued quads' corners, for one vertex array
+    float      quadSt[2 * 4 * kSpriteQueue];    // and their texture corners
 };
 
 static DrawState s_draw;
@@ -969,10 +971,43 @@ static void drawOneSprite(const DrawSprite& s) {
     glDisable(GL_BLEND);
 }
 
+// The quads of the batch, each as its own draw (so each is sampled as a
+// quad drawn alone) from one vertex array: a draw call each and no state
+// change in between, cheaper than a glBegin/glEnd ended by
+// Draw_nextLoneQuad.
+static void drawQuadsAlone(int n) {
+    static const float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
+    float* xyz = s_draw.quadXyz;
+    float* st = s_draw.quadSt;
+    for (int i = 0; i < n; i++) {
+        const DrawSprite& s = s_draw.sprites[i];
+        for (int k = 0; k < 4; k++, xyz += 3, st += 2) {
+            xyz[0] = k == 0 || k == 3 ? s.x - s.half : s.x + s.half;
+            xyz[1] = k < 2 ? s.y - s.half : s.y + s.half;
+            xyz[2] = 0.0f;
+            st[0] = kU[k];
+            st[1] = kV[k];
+        }
+    }
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, s_draw.quadXyz);
+    glTexCoordPointer(2, GL_FLOAT, 0, s_draw.quadSt);
+    for (int i = 0; i < n; i++) {
+        const float g = s_draw.sprites[i].grey;
+        glColor3f(g, g, g);
+        glDrawArrays(GL_QUADS, 4 * i, 4);
+    }
+    glPopClientAttrib();
+}
+
 // Depths (as z of the view, -1..1) from 1 down: quad i at step 2i + 1, its
 // disc at 2i + 2, of 2n + 2 steps; n <= kSpriteQueue keeps the steps 8 or
 // more apart in a 16-bit buffer. The colours are the one-by-one drawing's:
-// the quads as lone quads without depth, the discs with the blend of each.
+// each quad its own draw without depth, the discs with the blend of each.
 static void drawInDepthOrder(const float projection[16]) {
     const int n = s_draw.spriteCount;
     const float step = 1.0f / (float)(n + 1);
@@ -995,12 +1030,7 @@ static void drawInDepthOrder(const float projection[16]) {
     glDisable(GL_DEPTH_TEST);
     // The quads' colours.
     quadsOn(s_draw.sprites[0]);
-    Draw_beginLoneQuads();
-    for (int i = 0; i < n; i++) {
-        quadOf(s_draw.sprites[i]);
-        Draw_nextLoneQuad();
-    }
-    Draw_endLoneQuads();
+    drawQuadsAlone(n);
     glDisable(GL_TEXTURE_2D);
     // The discs where no later quad lies.
     glEnable(GL_DEPTH_TEST);

@@ -641,6 +641,10 @@ void PPIMode_drawEchoes() {
     }
     batchEnd(&batch);
     Draw_endSpriteBatch();
+    // The echoes are the heaviest layer to fill: handed over now, a
+    // threaded renderer (Mesa's llvmpipe) fills them while the rings,
+    // grids and overlays are still being given, instead of after the swap.
+    glFlush();
 }
 
 void PPIMode_drawOverlays() {
