@@ -37,6 +37,12 @@ void Plat_swapBuffers();
 // GLUT's fonts need glutInit even in programs that open their own window.
 void Plat_initGlut();
 
+// Ctrl+C, a terminal hang-up or a polite kill ask the program to stop: the
+// request is only noted, so the loop ends at its next check and the
+// program leaves through its normal shutdown (which releases its segments).
+void Plat_watchStopSignals();
+bool Plat_stopRequested();
+
 // The frame clock. Tests replace the table with a fake clock and sleep.
 struct PlatClock {
     int64_t (*counter)();      // ticks of a monotonic counter

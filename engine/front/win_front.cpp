@@ -51,8 +51,9 @@ int WinMain(int, char**) {
     s_front = FrontState{Runtime_windowSizeFromEnv(), 0};
     Runtime_setWindowSize(s_front.size, s_front.size);
     if (!Window_enableGl(s_front.size)) return 1;
+    Plat_watchStopSignals();
     Runtime_init();
-    while (!s_front.quit) {
+    while (!s_front.quit && !Plat_stopRequested()) {
         Runtime_beginFrame();
         PlatEvent ev;
         if (Plat_nextEvent(&ev)) {

@@ -8,7 +8,9 @@
 #include "x_helpers.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 #include <ctime>
+#include <unistd.h>
 #include <string>
 
 static void napMs(int ms) {
@@ -67,6 +69,25 @@ TEST(Front, EscapeAndCloseRequestEndThroughShutdown) {
         EXPECT_EQ(engine.waitExit(10000), 0);
         // An end by the window leaves the running word at 1.
         EXPECT_EQ(engine.ring->engineRunning, 1);
+    }
+}
+
+// Ctrl+C or a kill ends the engine like Escape: exit 0 through its
+// shutdown, so the echo bank, which only the engine held, is gone.
+TEST(Front, InterruptAndTerminateEndThroughShutdown) {
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int sig : signals) {
+        SCOPED_TRACE(sig);
+        EngineProcess engine;
+        ASSERT_TRUE(engine.start());
+        ASSERT_NE(waitWindow(engine.pid).id, 0u);
+        const std::string bank = "/dev/shm/" + std::to_string(engine.bankKey);
+        auto exists = [](void* path) { return access(static_cast<std::string*>(path)->c_str(), F_OK) == 0; };
+        std::string path = bank;
+        ASSERT_TRUE(TestEnv_waitFor(exists, &path, 10000));
+        ASSERT_EQ(kill(engine.pid, sig), 0);
+        EXPECT_EQ(engine.waitExit(10000), 0);
+        EXPECT_NE(access(bank.c_str(), F_OK), 0);
     }
 }
 
