@@ -7,7 +7,9 @@
 
 #include "blob.h"
 
+#include "dbank.h"
 #include "num.h"
+#include "radar.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -52,4 +54,21 @@ int Blob_cellCapacity(const char* who, const char* field, int wanted, int standa
     if (wanted >= 1 && wanted <= kBlobMaxPerCell) return wanted;
     Log_printf("%s: %s %d out of range, using %d\n", who, field, wanted, standard);
     return standard;
+}
+
+EchoEntry* Blob_pickEntry(float sx, float sy, BlobPixelFn pixelOf) {
+    const double reach2 = (double)g_radarView.rangeRatio * 500.0;
+    for (int b = 0; b < kEchoBins; b++) {
+        EchoBin* bin = DBank_echoBin(b);
+        if (!bin) continue;
+        for (int i = 0; i < bin->count; i++) {
+            EchoEntry* e = &bin->entries[i];
+            if (e->id == 0) continue;
+            double px = 0, py = 0;
+            pixelOf(e, &px, &py);
+            const double dx = sx - px, dy = sy - py;
+            if (dx * dx + dy * dy < reach2) return e;
+        }
+    }
+    return nullptr;
 }

@@ -11,6 +11,8 @@
 
 #include "log.h"
 
+struct EchoEntry;
+
 // One dot of a blob's cloud (echo draw mode 2): offsets from the blob and a
 // dot size in screen units, and a shade 0..128 that brightens the dot.
 struct EchoSplashDot {
@@ -100,3 +102,9 @@ int Blob_allocCells(const char* who, Cell* cells, int cellCount, int capacity, E
     }
     return capacity;
 }
+
+// The pick of both scopes: the first live echo entry (bins in order) whose
+// pixel, as `pixelOf` places it, lies within sqrt(rangeRatio x 500) screen
+// units of (sx, sy); null when none does.
+typedef void (*BlobPixelFn)(const EchoEntry* e, double* px, double* py);
+EchoEntry* Blob_pickEntry(float sx, float sy, BlobPixelFn pixelOf);

@@ -545,30 +545,18 @@ void BMode_draw() {
 
 // ---- Pick
 
-// The first entry (bins in order) whose B-scope position lies within
-// sqrt(rangeRatio x 500) screen units of the click wins.
+static void bPixelOf(const EchoEntry* e, double* px, double* py) {
+    *px = Num_toInt(BMode_azimuthToX(e->azimuth));
+    *py = Num_toInt(BMode_rangeToY(e->range));
+}
+
 int BMode_pick(int mx, int my) {
     float px = 0, py = 0;
     BMode_windowToScreen(mx, my, &px, &py);
-    const double reach2 = (double)g_radarView.rangeRatio * 500.0;
-    for (int b = 0; b < kEchoBins; b++) {
-        EchoBin* bin = DBank_echoBin(b);
-        if (!bin) continue;
-        for (int i = 0; i < bin->count; i++) {
-            EchoEntry* e = &bin->entries[i];
-            if (e->id == 0) continue;
-            const double dx = px - (double)Num_toInt(BMode_azimuthToX(e->azimuth));
-            const double dy = py - (double)Num_toInt(BMode_rangeToY(e->range));
-            if (dx * dx + dy * dy < reach2) {
-                if (s_bmode.pickHook) s_bmode.pickHook(e);
-                DBank_selectEcho(e->id);
-                return 1;
-            }
-        }
-    }
-    if (s_bmode.pickHook) s_bmode.pickHook(nullptr);
-    DBank_selectEcho(-1);
-    return 0;
+    EchoEntry* e = Blob_pickEntry(px, py, bPixelOf);
+    if (s_bmode.pickHook) s_bmode.pickHook(e);
+    DBank_selectEcho(e ? e->id : -1);
+    return e != nullptr;
 }
 
 // ---- View changes

@@ -654,34 +654,22 @@ void PPIMode_drawOverlays() {
 
 // ---- Pick
 
-// Entries are placed with the plane projection in every coordinate type;
-// the first within sqrt(rangeRatio x 500) screen units of the click wins.
+// Entries are placed with the plane projection in every coordinate type,
+// in whole screen units about the centre.
+static void ppiPixelOf(const EchoEntry* e, double* px, double* py) {
+    const float dist = e->range * kmToScreen();
+    *px = Num_toInt((double)Num_toInt(std::sin(e->azimuth) * dist) + g_radarView.centreX);
+    *py = Num_toInt((double)Num_toInt(std::cos(e->azimuth) * dist) + g_radarView.centreY);
+}
+
 int PPIMode_pick(int x, int y) {
     float sx = 0, sy = 0;
     Radar_windowToScreen(x, y, &sx, &sy);
     PPIMode_setCursorText(Num_toInt(sx), Num_toInt(sy), 1);
-    const double reach2 = (double)g_radarView.rangeRatio * 500.0;
-    const float km = kmToScreen();
-    for (int b = 0; b < kEchoBins; b++) {
-        EchoBin* bin = DBank_echoBin(b);
-        if (!bin) continue;
-        for (int i = 0; i < bin->count; i++) {
-            EchoEntry* e = &bin->entries[i];
-            if (e->id == 0) continue;
-            const float dist = e->range * km;
-            const int px = Num_toInt((double)Num_toInt(std::sin(e->azimuth) * dist) + g_radarView.centreX);
-            const int py = Num_toInt((double)Num_toInt(std::cos(e->azimuth) * dist) + g_radarView.centreY);
-            const double dx = sx - (double)px, dy = sy - (double)py;
-            if (reach2 > dx * dx + dy * dy) {
-                if (s_ppi.pickHook) s_ppi.pickHook(e);
-                DBank_selectEcho(e->id);
-                return 1;
-            }
-        }
-    }
-    if (s_ppi.pickHook) s_ppi.pickHook(nullptr);
-    DBank_selectEcho(-1);
-    return 0;
+    EchoEntry* e = Blob_pickEntry(sx, sy, ppiPixelOf);
+    if (s_ppi.pickHook) s_ppi.pickHook(e);
+    DBank_selectEcho(e ? e->id : -1);
+    return e != nullptr;
 }
 
 // ---- View changes
