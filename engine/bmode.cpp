@@ -12,12 +12,15 @@
 
 #include "bmode.h"
 
+#include "arcinfdb.h"
+#include "coastdb.h"
 #include "dbank.h"
 #include "draw.h"
 #include "grids.h"
 #include "htrack.h"
 #include "incrust.h"
 #include "log.h"
+#include "navchartdb.h"
 #include "num.h"
 #include "radar.h"
 #include "runtime.h"
@@ -561,9 +564,11 @@ int BMode_pick(int mx, int my) {
 
 // ---- View changes
 
-// After a change of the view or of the sector. The data layers and the
-// raw video have their own rebuilds in Runtime_recomputeAll.
+// After a change of the view or of the sector; the map layers follow it.
 void BMode_rebuild() {
+    CoastDb_rebuild();
+    ArcInfDb_rebuild();
+    NavChartDb_project();
     if (!s_bmode.store) return;
     for (BCell& cell : s_bmode.cells)
         for (int i = 0; i < cell.count; i++) storePosition(&cell.blobs[i]);

@@ -9,14 +9,17 @@
 
 #include "runtime.h"
 
+#include "arcinfdb.h"
 #include "armode.h"
 #include "bmode.h"
+#include "coastdb.h"
 #include "commands.h"
 #include "dbank.h"
 #include "grids.h"
 #include "log.h"
 #include "measure.h"
 #include "module.h"
+#include "navchartdb.h"
 #include "num.h"
 #include "plat_fs.h"
 #include "ppimode.h"
@@ -151,7 +154,8 @@ void Runtime_setMouseMoveHook(MouseMoveHook h) { g_runtime.mouseMoveHook = h; }
 // A mode switch does not clear the active flag of the mode left.
 void Runtime_setRadarMode(int mode) {
     g_runtime.radarMode = mode;
-    if (mode == 2) Radar_setPpiActive(1);
+    if (mode == 1) CoastDb_resetFade();
+    else if (mode == 2) Radar_setPpiActive(1);
     else if (mode == 3) ARMode_setActive(1);
     else if (mode == 4) BMode_setActive(1);
     Runtime_recomputeAll();
@@ -164,12 +168,18 @@ void Runtime_recomputeAll() {
     PPIMode_rebuild();
     ARMode_setRange();
     BMode_rebuild();
+    CoastDb_rebuild();
+    ArcInfDb_rebuild();
+    NavChartDb_project();
 }
 
 void Runtime_reset() {
     PPIMode_clear();
     ARMode_clear();
     BMode_clear();
+    CoastDb_freeMem();
+    ArcInfDb_freeMem();
+    NavChartDb_freeMem();
     DBank_clearAll();
 }
 
@@ -207,6 +217,9 @@ void Runtime_init() {
     PPIMode_init();
     ARMode_init();
     BMode_init();
+    CoastDb_init();
+    ArcInfDb_init();
+    NavChartDb_init();
     Module_bindHooks();
     Runtime_setRotationSpeed(10);
     Runtime_smoothLines(1);
@@ -231,6 +244,7 @@ static void updateMode(float angle) {
             PPIMode_decay();
             Radial_decay();
             CGrid_decay();
+            CoastDb_decay();
         }
         PPIMode_updateMeasure();
         CGrid_sweep(angle);
@@ -259,6 +273,7 @@ void Runtime_update() {
         DBank_newTurn();
         PPIMode_newTurn();
         BMode_newTurn();
+        CoastDb_resetColor();
     }
     RControl_process();
     Udp_dispatch();
@@ -283,14 +298,23 @@ static void drawInfoLine() {
 
 const char* Runtime_infoLine() { return s_text.info; }
 
+// The map layers lie under the echoes, in modes 1, 2 and 4.
+static void drawMapLayers() {
+    ArcInfDb_draw();
+    NavChartDb_draw();
+    CoastDb_draw();
+}
+
 static void displayMode() {
     switch (g_runtime.radarMode) {
     case 1:
+        drawMapLayers();
         PPIMode_drawEchoes();
         PPIMode_drawOverlays();
         PPIMode_drawMeasure();
         break;
     case 2:
+        drawMapLayers();
         PPIMode_drawEchoes();
         Wiper_draw();
         Radial_draw();
@@ -304,6 +328,7 @@ static void displayMode() {
         ARMode_draw();
         break;
     case 4:
+        drawMapLayers();
         BMode_draw();
         BMode_drawMeasure();
         break;
@@ -332,6 +357,9 @@ void Runtime_display() {
 
 void Runtime_shutdown() {
     Log_close();
+    CoastDb_freeMem();
+    ArcInfDb_freeMem();
+    NavChartDb_freeMem();
     Module_runShutdownHooks();
 }
 
