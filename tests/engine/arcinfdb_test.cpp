@@ -264,6 +264,31 @@ TEST_F(ArcInfDbTest, SecondLoadReplacesTheFirst) {
     EXPECT_EQ(ArcInfDb_layerCount(), 1);
 }
 
+// The harbour scenes load these by bare name and then sail inside them.
+TEST_F(ArcInfDbTest, ShippedMapsLoadAndCoverTheirScenes) {
+    const std::string source = __FILE__;
+    const std::string top = source.substr(0, source.rfind("/tests/"));
+    setenv("TERUX_DIR", top.c_str(), 1);
+    const struct { const char* file; float lat, lon; } cases[] = {
+        {"airport.geo", 36.24f, -30.41f},
+        {"providence.geo", 41.036f, -71.28f},    // where harbor_transit starts
+        {"providence.geo", 41.693f, -70.649f},   // and where it ends
+        {"laspeziarada.geo", 44.102f, 9.811f},   // harbor_coast's radar
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(ArcInfDb_load(c.file), 1) << log();
+        EXPECT_GE(ArcInfDb_layerCount(), 4);
+        Position p;
+        Position_clear(&p);
+        Position_set(&p, c.lat, c.lon, 0.0f, PositionLatLon);
+        Position_toMetric(&p);
+        const float dx = p.x - g_radarView.origin.x, dy = p.y - g_radarView.origin.y;
+        EXPECT_LT(std::sqrt(dx * dx + dy * dy) / 1000.0f, g_radarView.range) << "inside the fitted range";
+    }
+    setenv("TERUX_DIR", dir.c_str(), 1);
+}
+
 // ---- Projection and draw decisions
 
 TEST_F(ArcInfDbTest, VisibilityPerModeAndPointsAlwaysShown) {

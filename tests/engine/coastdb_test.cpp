@@ -165,6 +165,19 @@ TEST_F(CoastDbTest, BareNamesAreFoundInTheDataRootsCoastFolder) {
     EXPECT_EQ(CoastDb_polylineCount(), 1);
 }
 
+TEST_F(CoastDbTest, ShippedTaiwanCoastLoadsAroundTheIsland) {
+    const std::string source = __FILE__;
+    const std::string top = source.substr(0, source.rfind("/tests/"));
+    ASSERT_EQ(CoastDb_load((top + "/Data/Coast/taiwan.cst").c_str()), 1) << log();
+    EXPECT_GT(CoastDb_polylineCount(), 10);
+    Position middle;
+    Position_clear(&middle);
+    Position_set(&middle, 23.65f, 120.6f, 0.0f, PositionLatLon);
+    Position_toMetric(&middle);
+    EXPECT_NEAR(g_radarView.origin.x, middle.x, 1000.0) << "the radar over the middle of the island";
+    EXPECT_NEAR(g_radarView.origin.y, middle.y, 1000.0);
+}
+
 // ---- Commands and settings
 
 TEST_F(CoastDbTest, AccuracyIsAWholeStepOfAtLeastOne) {
