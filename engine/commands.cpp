@@ -21,6 +21,7 @@
 #include "rcontrol.h"
 #include "rings.h"
 #include "runtime.h"
+#include "video.h"
 #include "wiper.h"
 
 #include <cmath>
@@ -46,6 +47,7 @@ static void cmdRuntimeSetContrast(const CommandArgs& a) { Runtime_setContrast(a.
 static void cmdRuntimeSetGridContrast(const CommandArgs& a) { Runtime_setGridContrast(a.f0); }
 static void cmdRuntimeShowInfos(const CommandArgs& a) { Runtime_showInfos(a.i0); }
 static void cmdRuntimeSetRotationOffset(const CommandArgs& a) { Runtime_setRotationOffset(a.f0); }
+static void cmdRuntimeSetAccuracy(const CommandArgs& a) { RawVideo_setPointSize((float)a.i0); }
 static void cmdRuntimeShowIncrust(const CommandArgs& a) {
     PPIMode_showIncrust(a.i0);
     BMode_showIncrust(a.i0);
@@ -97,6 +99,7 @@ static void cmdRadarSetDecay(const CommandArgs& a) {
     Radial_setDecay((float)(a.f0 / 1500.0));
     ARMode_setDecay(2.0f * a.f0);
     BMode_setDecay((float)(a.f0 / 1000.0));
+    RawVideo_setDecay((float)(a.f0 / 1000.0));
 }
 static void cmdPPIModeSetDecay(const CommandArgs& a) { PPIMode_setDecay(a.f0); }
 static void cmdPPIModeSetXOffset(const CommandArgs& a) { PPIMode_setXOffset(a.f0); }
@@ -104,12 +107,16 @@ static void cmdPPIModeSetYOffset(const CommandArgs& a) { PPIMode_setYOffset(a.f0
 
 static void cmdWiperSetrSign(const CommandArgs& a) { Wiper_setrSign(a.i0); }
 static void cmdWiperDisplay(const CommandArgs& a) { Wiper_display(a.i0); }
-static void cmdWiperSetBeamOffset(const CommandArgs& a) { Wiper_setBeamOffset(a.f0); }
+static void cmdWiperSetBeamOffset(const CommandArgs& a) {
+    Wiper_setBeamOffset(a.f0);
+    RawVideo_updateHidden();
+}
 // The A/R mode takes the sector's end as the half-width of its azimuth band.
 static void cmdWiperSetAperture(const CommandArgs& a) {
     Wiper_setAperture(a.f0, a.f1);
     ARMode_setAperture(a.f1);
     BMode_rebuild();
+    RawVideo_updateHidden();
 }
 static void cmdWiperSetMode(const CommandArgs& a) { Wiper_setMode(a.i0); }
 static void cmdWiperSetIncrement(const CommandArgs& a) { Wiper_setIncrement(a.f0); }
@@ -153,6 +160,7 @@ static const DispatchRow kDispatchRows[] = {
     {"Runtime_showInfos",         cmdRuntimeShowInfos},
     {"Runtime_showIncrust",       cmdRuntimeShowIncrust},
     {"Runtime_showHTrack",        cmdRuntimeShowHTrack},
+    {"Runtime_setAccuracy",       cmdRuntimeSetAccuracy},
     {"Runtime_setHTrackDuration", cmdRuntimeSetHTrackDuration},
     {"Runtime_setRotationOffset", cmdRuntimeSetRotationOffset},
     {"DBank_showXEchos",          cmdDBankShowXEchos},

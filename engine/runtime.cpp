@@ -25,6 +25,7 @@
 #include "rings.h"
 #include "udp.h"
 #include "util.h"
+#include "video.h"
 #include "wiper.h"
 
 #include <GL/gl.h>
@@ -151,6 +152,7 @@ void Runtime_setMouseMoveHook(MouseMoveHook h) { g_runtime.mouseMoveHook = h; }
 // A mode switch does not clear the active flag of the mode left.
 void Runtime_setRadarMode(int mode) {
     g_runtime.radarMode = mode;
+    if (mode == 1) RawVideo_restoreLife();
     if (mode == 2) Radar_setPpiActive(1);
     else if (mode == 3) ARMode_setActive(1);
     else if (mode == 4) BMode_setActive(1);
@@ -164,12 +166,14 @@ void Runtime_recomputeAll() {
     PPIMode_rebuild();
     ARMode_setRange();
     BMode_rebuild();
+    RawVideo_rebuild();
 }
 
 void Runtime_reset() {
     PPIMode_clear();
     ARMode_clear();
     BMode_clear();
+    RawVideo_free();
     DBank_clearAll();
 }
 
@@ -204,6 +208,7 @@ void Runtime_init() {
     Radial_init(Module_config()->maxRadials);
     Radar_init();
     DBank_init();
+    RawVideo_init();
     PPIMode_init();
     ARMode_init();
     BMode_init();
@@ -231,6 +236,7 @@ static void updateMode(float angle) {
             PPIMode_decay();
             Radial_decay();
             CGrid_decay();
+            RawVideo_decay();
         }
         PPIMode_updateMeasure();
         CGrid_sweep(angle);
@@ -244,7 +250,10 @@ static void updateMode(float angle) {
     case 4:
         BMode_updateMeasure();
         BMode_update(angle);
-        if (g_runtime.decayOn) BMode_decay();
+        if (g_runtime.decayOn) {
+            BMode_decay();
+            RawVideo_decay();
+        }
         break;
     default:
         break;
@@ -254,6 +263,7 @@ static void updateMode(float angle) {
 void Runtime_update() {
     const float angle = Wiper_getAngle();
     DBank_update(angle);
+    RawVideo_import(angle);
     updateMode(angle);
     if (Wiper_step() != 0) {
         DBank_newTurn();
@@ -286,11 +296,13 @@ const char* Runtime_infoLine() { return s_text.info; }
 static void displayMode() {
     switch (g_runtime.radarMode) {
     case 1:
+        RawVideo_draw();
         PPIMode_drawEchoes();
         PPIMode_drawOverlays();
         PPIMode_drawMeasure();
         break;
     case 2:
+        RawVideo_draw();
         PPIMode_drawEchoes();
         Wiper_draw();
         Radial_draw();
@@ -304,6 +316,7 @@ static void displayMode() {
         ARMode_draw();
         break;
     case 4:
+        RawVideo_draw();
         BMode_draw();
         BMode_drawMeasure();
         break;
@@ -332,6 +345,7 @@ void Runtime_display() {
 
 void Runtime_shutdown() {
     Log_close();
+    RawVideo_free();
     Module_runShutdownHooks();
 }
 
