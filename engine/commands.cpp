@@ -18,6 +18,7 @@
 #include "num.h"
 #include "ppimode.h"
 #include "radar.h"
+#include "rangegatedb.h"
 #include "rcontrol.h"
 #include "rings.h"
 #include "runtime.h"
@@ -43,7 +44,10 @@ static void cmdRuntimeClearNoise(const CommandArgs&) { Runtime_clearNoise(); }
 static void cmdRuntimeSetDecay(const CommandArgs& a) { Runtime_setDecay(a.i0); }
 static void cmdRuntimeSetRotationSpeed(const CommandArgs& a) { Runtime_setRotationSpeed(a.i0); }
 static void cmdRuntimeSmoothLines(const CommandArgs& a) { Runtime_smoothLines(a.i0); }
-static void cmdRuntimeSetContrast(const CommandArgs& a) { Runtime_setContrast(a.f0); }
+static void cmdRuntimeSetContrast(const CommandArgs& a) {
+    Runtime_setContrast(a.f0);
+    RangeGateDb_setContrast(a.f0);
+}
 static void cmdRuntimeSetGridContrast(const CommandArgs& a) { Runtime_setGridContrast(a.f0); }
 static void cmdRuntimeShowInfos(const CommandArgs& a) { Runtime_showInfos(a.i0); }
 static void cmdRuntimeSetRotationOffset(const CommandArgs& a) { Runtime_setRotationOffset(a.f0); }
@@ -99,6 +103,7 @@ static void cmdRadarSetDecay(const CommandArgs& a) {
     Radial_setDecay((float)(a.f0 / 1500.0));
     ARMode_setDecay(2.0f * a.f0);
     BMode_setDecay((float)(a.f0 / 1000.0));
+    RangeGateDb_setDecay((float)(a.f0 / 1000.0));
     RawVideo_setDecay((float)(a.f0 / 1000.0));
 }
 static void cmdPPIModeSetDecay(const CommandArgs& a) { PPIMode_setDecay(a.f0); }
@@ -138,6 +143,16 @@ static void cmdCGridSetNbRings(const CommandArgs& a) { CGrid_setNbRings(a.i0); }
 static void cmdARModeSetWinPos(const CommandArgs& a) { ARMode_setWinPos(a.f0); }
 static void cmdARModeSetWinSize(const CommandArgs& a) { ARMode_setWinSize(a.f0); }
 static void cmdARModeSetPower(const CommandArgs& a) { ARMode_setPower(a.f0); }
+
+static void cmdRangeGateDbLoad(const CommandArgs& a) { RangeGateDb_load(a.s0, a.i0); }
+static void cmdRangeGateDbMeanDb(const CommandArgs& a) { RangeGateDb_mean_dB(a.f0); }
+static void cmdRangeGateDbRangeDb(const CommandArgs& a) { RangeGateDb_range_dB(a.f0); }
+static void cmdRangeGateDbDisplay(const CommandArgs& a) { RangeGateDb_display(a.i0); }
+static void cmdRangeGateDbFreeMem(const CommandArgs&) { RangeGateDb_freeMem(); }
+static void cmdRangeGateDbSaveLib(const CommandArgs&) { RangeGateDb_saveLib(); }
+static void cmdRangeGateDbLoadLib(const CommandArgs& a) { RangeGateDb_loadLib(a.s0); }
+static void cmdRangeGateDbSaveDot(const CommandArgs& a) { RangeGateDb_saveDot(a.f0, a.f1, a.i0, a.i1); }
+static void cmdRangeGateDbSaveSdw(const CommandArgs& a) { RangeGateDb_saveSdw(a.f0, a.f1, a.i0, a.i1); }
 
 // ---- The table, in the compare order of commands.def
 
@@ -204,6 +219,15 @@ static const DispatchRow kDispatchRows[] = {
     {"ARMode_setWinPos",          cmdARModeSetWinPos},
     {"ARMode_setWinSize",         cmdARModeSetWinSize},
     {"ARMode_setPower",           cmdARModeSetPower},
+    {"RangeGateDb_load",          cmdRangeGateDbLoad},
+    {"RangeGateDb_mean_dB",       cmdRangeGateDbMeanDb},
+    {"RangeGateDb_range_dB",      cmdRangeGateDbRangeDb},
+    {"RangeGateDb_display",       cmdRangeGateDbDisplay},
+    {"RangeGateDb_freeMem",       cmdRangeGateDbFreeMem},
+    {"RangeGateDb_saveLib",       cmdRangeGateDbSaveLib},
+    {"RangeGateDb_loadLib",       cmdRangeGateDbLoadLib},
+    {"RangeGateDb_saveDot",       cmdRangeGateDbSaveDot},
+    {"RangeGateDb_saveSdw",       cmdRangeGateDbSaveSdw},
 };
 
 static const int kDispatchRowCount = (int)(sizeof kDispatchRows / sizeof kDispatchRows[0]);

@@ -21,6 +21,7 @@
 #include "plat_fs.h"
 #include "ppimode.h"
 #include "radar.h"
+#include "rangegatedb.h"
 #include "rcontrol.h"
 #include "rings.h"
 #include "udp.h"
@@ -119,6 +120,7 @@ void Runtime_setRotationSpeed(int rpm) {
 void Runtime_setRotationOffset(float degrees) {
     if (!std::isfinite(degrees) || !ARing_isOn()) return;
     g_runtime.rotationOffset = Num_clamp(degrees, -180.0f, 180.0f);
+    RangeGateDb_rebuild();
     CRing_build();
     ARing_build();
     Radial_build();
@@ -152,7 +154,10 @@ void Runtime_setMouseMoveHook(MouseMoveHook h) { g_runtime.mouseMoveHook = h; }
 // A mode switch does not clear the active flag of the mode left.
 void Runtime_setRadarMode(int mode) {
     g_runtime.radarMode = mode;
-    if (mode == 1) RawVideo_restoreLife();
+    if (mode == 1) {
+        RawVideo_restoreLife();
+        RangeGateDb_lightAll();
+    }
     if (mode == 2) Radar_setPpiActive(1);
     else if (mode == 3) ARMode_setActive(1);
     else if (mode == 4) BMode_setActive(1);
@@ -167,6 +172,7 @@ void Runtime_recomputeAll() {
     ARMode_setRange();
     BMode_rebuild();
     RawVideo_rebuild();
+    RangeGateDb_rebuild();
 }
 
 void Runtime_reset() {
@@ -175,6 +181,7 @@ void Runtime_reset() {
     BMode_clear();
     RawVideo_free();
     DBank_clearAll();
+    RangeGateDb_freeMem();
 }
 
 // ---- Lifecycle
@@ -190,6 +197,7 @@ int Runtime_windowSizeFromEnv() {
 }
 
 void Runtime_init() {
+    RangeGateDb_init();
     Module_loadEchoTexture();
     Runtime_setZoom(1);
     if (g_runtime.initState == -1) {
@@ -230,6 +238,7 @@ static void updateMode(float angle) {
         // Twice: the second pass finds what the hooks left unconsumed.
         PPIMode_update(angle);
         PPIMode_update(angle);
+        RangeGateDb_update(angle);
         break;
     case 2:
         if (g_runtime.decayOn) {
@@ -237,11 +246,13 @@ static void updateMode(float angle) {
             Radial_decay();
             CGrid_decay();
             RawVideo_decay();
+            RangeGateDb_decay();
         }
         PPIMode_updateMeasure();
         CGrid_sweep(angle);
         Radial_sweep(angle);
         PPIMode_update(angle);
+        RangeGateDb_update(angle);
         break;
     case 3:
         if (g_runtime.decayOn) ARMode_decay();
@@ -250,9 +261,11 @@ static void updateMode(float angle) {
     case 4:
         BMode_updateMeasure();
         BMode_update(angle);
+        RangeGateDb_update(angle);
         if (g_runtime.decayOn) {
             BMode_decay();
             RawVideo_decay();
+            RangeGateDb_decay();
         }
         break;
     default:
@@ -297,12 +310,14 @@ static void displayMode() {
     switch (g_runtime.radarMode) {
     case 1:
         RawVideo_draw();
+        RangeGateDb_draw();
         PPIMode_drawEchoes();
         PPIMode_drawOverlays();
         PPIMode_drawMeasure();
         break;
     case 2:
         RawVideo_draw();
+        RangeGateDb_draw();
         PPIMode_drawEchoes();
         Wiper_draw();
         Radial_draw();
@@ -317,6 +332,7 @@ static void displayMode() {
         break;
     case 4:
         RawVideo_draw();
+        RangeGateDb_draw();
         BMode_draw();
         BMode_drawMeasure();
         break;
@@ -346,6 +362,7 @@ void Runtime_display() {
 void Runtime_shutdown() {
     Log_close();
     RawVideo_free();
+    RangeGateDb_freeMem();
     Module_runShutdownHooks();
 }
 
