@@ -34,8 +34,8 @@ def amplitude(db):
 
 def clutter_db(rng, az, r):
     """Ground return of the invented airfield at azimuth az (deg), range r (m)."""
-    db = -78.0 + 6.0 * math.sin(az * 0.21) * math.cos(r / 310.0)   # rolling ground
-    db += rng.gauss(0.0, 4.0)                                       # speckle
+    db = -62.0 + 8.0 * math.sin(az * 0.21) * math.cos(r / 310.0)   # rolling ground
+    db += rng.gauss(0.0, 5.0)                                       # speckle
     # A runway along the 115 degree bearing, 1200 to 2200 m: smooth, dark.
     if abs(az - 115.0) < 1.2 and 1200 <= r <= 2200:
         db = -90.0 + rng.gauss(0.0, 1.5)
