@@ -477,3 +477,329 @@ TEST_F(DtedTest, ProcessOffEmptiesTheXEchoBinsWithoutAFile) {
     EXPECT_EQ(filed, 0);
     EXPECT_EQ(DtedDb_processEchoes(), 0);
 }
+
+// ---- Raster: stride, spots and cells
+
+// A tile placed by hand on the screen, for the build alone.
+struct HandTile {
+    ElevationTile tile{};
+    std::vector<int16_t> samples;
+    HandTile(int cols, int rows, float x0, float y0, float stepX, float stepY, int16_t h = 100)
+        : samples((size_t)cols * rows, h) {
+        tile.columns = cols;
+        tile.rows = rows;
+        tile.samples = samples.data();
+        tile.screenX = x0;
+        tile.screenY = y0;
+        tile.stepX = stepX;
+        tile.stepY = stepY;
+    }
+};
+
+static std::vector<int> litDegrees() {
+    std::vector<int> lit;
+    for (int d = 0; d < kDtedCells; d++)
+        if (DtedDb_cell(d)->brightness > 0.5f) lit.push_back(d);
+    return lit;
+}
+
+static int pointsIn(int d) { return DtedDb_cell(d)->count; }
+
+class DtedRasterTest : public DtedTest {
+protected:
+    void SetUp() override {
+        DtedTest::SetUp();
+        g_runtime.radarMode = 3;   // no outside test: every sample is built
+        DtedDb_allocCells();
+    }
+    void build(HandTile& t) {
+        DtedDb_resetCells();
+        DtedDb_buildTile(&t.tile);
+    }
+    // Every degree dark again.
+    void darken() {
+        const float step = DtedDb_decayStep();
+        DtedDb_setDecay(2.0f);
+        DtedDb_decay();
+        DtedDb_decay();
+        DtedDb_setDecay(step);
+    }
+};
+
+TEST_F(DtedRasterTest, StrideAndBaseSpotFollowTheColumnsOnScreen) {
+    struct Case { const char* name; int cols, rows; float stepX; int ok; int64_t g; float spot; };
+    const Case cases[] = {
+        {"two units a column", 100, 100, 2.0f, 1, 1, 5.0f},
+        {"half a unit a column", 100, 100, 0.5f, 1, 4, 5.0f},
+        {"wide columns keep their width", 100, 100, 7.0f, 1, 1, 7.0f},
+        {"the budget of 100 MiB", 10000, 10000, 1.0f, 1, 5, 5.0f},
+        {"a vanishing step", 100, 100, 1e-30f, 1, 1000000000000LL, 5.0f},
+        {"no step", 100, 100, 0.0f, 0, 0, 0.0f},
+        {"a step backwards", 100, 100, -1.0f, 0, 0, 0.0f},
+        {"a step that is not a number", 100, 100, NAN, 0, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElevationTile t{};
+        t.columns = c.cols;
+        t.rows = c.rows;
+        t.stepX = c.stepX;
+        int64_t g = 0;
+        float spot = 0;
+        ASSERT_EQ(DtedDb_strideOf(&t, &g, &spot), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(g, c.g);
+        EXPECT_FLOAT_EQ(spot, c.spot);
+    }
+}
+
+// Half a unit a column: every 4th column, spots of 5 at the radar and 10
+// at the view's edge (half-width 500).
+TEST_F(DtedRasterTest, SpotsDoubleFromTheRadarToTheViewsEdge) {
+    HandTile t(1001, 1, 0.0f, 0.0f, 0.5f, 1.0f);
+    build(t);
+    const TerrainCell* east = DtedDb_cell(90);
+    ASSERT_EQ(east->count, 251) << "columns 0, 4, ..., 1000";
+    EXPECT_EQ(east->points[0].size, 5);
+    EXPECT_EQ(east->points[250].size, 10);
+    EXPECT_EQ(east->points[0].range, 0) << "a range of 0 counts as 1 m";
+    EXPECT_EQ(east->points[250].range, 5000) << "500 units of 10 km per 100 units: 50 km";
+
+    HandTile wide(2, 1, 0.0f, 0.0f, 300.0f, 1.0f);
+    build(wide);
+    EXPECT_EQ(DtedDb_cell(90)->points[1].size, 255) << "spot sizes stop at 255";
+}
+
+TEST_F(DtedRasterTest, PointsBeyondTheRangeFieldAreSkipped) {
+    EngineFixture_setView(500, 1000.0f);   // 2 km a unit
+    HandTile t(2, 1, 300.0f, 0.0f, 50.0f, 1.0f);   // 600 km and 700 km east
+    build(t);
+    ASSERT_EQ(pointsIn(90), 1);
+    EXPECT_EQ(DtedDb_cell(90)->points[0].range, 60000);
+}
+
+// Whole degrees truncated toward zero: between -1 and +1 degree all is
+// degree 0.
+TEST_F(DtedRasterTest, BearingsFileIntoWholeDegrees) {
+    struct Case { const char* name; double bearingDeg; int degree; };
+    const Case cases[] = {
+        {"just east of north", 0.5, 0}, {"just west of north", -0.5, 0},
+        {"a degree and a half west", -1.5, 359}, {"east", 90.5, 90}, {"south-west", -135.2, 225},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double a = c.bearingDeg * kPi / 180.0;
+        HandTile t(1, 1, (float)(200.0 * sin(a)), (float)(200.0 * cos(a)), 1.0f, 1.0f);
+        build(t);
+        EXPECT_EQ(pointsIn(c.degree), 1);
+    }
+}
+
+struct WalkCase {
+    const char* name;
+    double fromDeg, toDeg;       // beam angles of two frames, degrees
+    std::vector<int> lit;        // degrees the second frame lights
+    int current;                 // where the next frame starts
+};
+
+static const WalkCase kWalks[] = {
+    {"10 to 13 lights 10, 11, 12", 10.5, 13.2, {10, 11, 12}, 13},
+    {"a still beam lights nothing", 10.5, 10.7, {}, 10},
+    {"backwards", 13.5, 10.2, {11, 12, 13}, 10},
+    {"358 to 2 stops at 359", 358.5, 2.5, {358, 359}, 0},
+    {"2 to 358 backwards stops at 0", 2.5, 358.5, {0, 1, 2}, 359},
+    {"a beam just below north is degree 0", 5.5, -0.0000001, {1, 2, 3, 4, 5}, 0},
+    {"-0.3 degrees is 359", 355.5, -0.3, {355, 356, 357, 358}, 359},
+};
+
+TEST_F(DtedRasterTest, TheSweepLightsTheDegreesItPassed) {
+    FileSpec f;
+    f.tiles = {grid(1, 1, {5})};
+    ASSERT_EQ(load(f), 1);
+    for (const WalkCase& c : kWalks) {
+        SCOPED_TRACE(c.name);
+        const float from = (float)(c.fromDeg * kPi / 180.0);
+        DtedDb_update(from);
+        DtedDb_update(from);   // the walk has reached the first angle
+        darken();
+        DtedDb_update((float)(c.toDeg * kPi / 180.0));
+        EXPECT_EQ(litDegrees(), c.lit);
+        EXPECT_EQ(DtedDb_currentDegree(), c.current);
+    }
+    DtedDb_update((float)(358.5 * kPi / 180.0));
+    darken();
+    DtedDb_update((float)(2.5 * kPi / 180.0));
+    darken();
+    DtedDb_update((float)(2.5 * kPi / 180.0));
+    EXPECT_EQ(litDegrees(), (std::vector<int>{0, 1})) << "the rest follows on the next frame";
+}
+
+// At a turn the walk finishes at the sector's end (not included), by the
+// shorter way round, and goes on from where the beam now is.
+TEST_F(DtedRasterTest, ATurnFinishesTheSectorTheShorterWayRound) {
+    FileSpec f;
+    f.tiles = {grid(1, 1, {5})};
+    ASSERT_EQ(load(f), 1);
+    struct Case { const char* name; double offsetDeg, startDeg, endDeg, fromDeg, toDeg; std::vector<int> lit; };
+    const Case cases[] = {
+        {"sector -30..30", 0, -30, 30, 27.5, -29.5, {27, 28, 29}},
+        {"an end across north", 10, -30, -9.5, 357.5, 341.0, {357, 358, 359}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wiper_setAperture((float)(c.startDeg * kPi / 180.0), (float)(c.endDeg * kPi / 180.0));
+        Wiper_setBeamOffset((float)(c.offsetDeg * kPi / 180.0));
+        const float from = (float)(c.fromDeg * kPi / 180.0);
+        DtedDb_update(from);
+        DtedDb_update(from);
+        darken();
+        Wiper_restart();   // raises the turn flag 1
+        DtedDb_newTurn();
+        DtedDb_update((float)(c.toDeg * kPi / 180.0));
+        EXPECT_EQ(litDegrees(), c.lit);
+        EXPECT_EQ(DtedDb_currentDegree(), DtedDb_degreeOf((float)(c.toDeg * kPi / 180.0)));
+    }
+    Wiper_setBeamOffset(0.0f);
+    Wiper_setAperture(-3.1415927f, 3.1415927f);
+}
+
+TEST_F(DtedRasterTest, DecayFadesToZero) {
+    struct Case { const char* name; float start, step; int frames; float after; };
+    const Case cases[] = {
+        {"one frame", 1.0f, 0.008f, 1, 0.992f},
+        {"ten frames", 1.0f, 0.1f, 5, 0.5f},
+        {"at the floor it goes dark", 0.01f, 0.008f, 1, 0.0f},
+        {"never below zero", 0.05f, 0.04f, 3, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DtedDb_setContrast(c.start);
+        DtedDb_lightAll();
+        DtedDb_setDecay(c.step);
+        for (int i = 0; i < c.frames; i++) DtedDb_decay();
+        EXPECT_NEAR(DtedDb_cell(17)->brightness, c.after, 1e-5);
+    }
+}
+
+// ---- Line of sight
+
+class DtedLosTest : public DtedRasterTest {
+protected:
+    // losAccuracy 5, scale 200 km, radius 500, zoom 1: tol 2000.
+    void SetUp() override {
+        DtedRasterTest::SetUp();
+        EngineFixture_setView(500, 200.0f);
+        DtedDb_setMode(1);
+        DtedDb_setLosAccuracy(5.0f);
+    }
+    // Samples due north at the given ranges (km) and heights (m), in one column.
+    void north(const std::vector<double>& km, const std::vector<int16_t>& heights) {
+        DtedDb_resetCells();
+        for (size_t j = 0; j < km.size(); j++) {
+            HandTile one(1, 1, 0.0f, (float)(km[j] * 2.5), 1.0f, 1.0f, heights[j]);
+            DtedDb_buildTile(&one.tile);
+        }
+        DtedDb_processCell(0);
+    }
+    std::vector<int> shownRanges() {
+        std::vector<int> h;
+        const VisibleCell* v = DtedDb_visibleCell(0);
+        for (int i = 0; i < v->count; i++) h.push_back(v->points[i].range);
+        return h;
+    }
+};
+
+TEST_F(DtedLosTest, ToleranceIsThePixelsInMetres) { EXPECT_FLOAT_EQ(DtedDb_losTolerance(), 2000.0f); }
+
+struct LosCase {
+    const char* name;
+    std::vector<double> km;
+    std::vector<int16_t> heights;
+    std::vector<int> shown;      // ranges (tens of metres) in the list, nearest first
+};
+
+static const LosCase kLos[] = {
+    {"4000 m higher is hidden", {20, 25}, {100, 4100}, {2000}},
+    {"more than 4000 m higher shows", {20, 25}, {100, 4101}, {2000, 2500}},
+    {"built far first, still in range order", {25, 20}, {4101, 100}, {2000, 2500}},
+    {"a new range step always shows", {20, 45}, {3000, 10}, {2000, 4500}},
+    {"sea never enters the list", {20, 30, 50}, {0, -5, 10}, {5000}},
+    {"the threshold follows the last spot shown", {20, 25, 29}, {100, 4200, 8000}, {2000, 2500}},
+};
+
+TEST_F(DtedLosTest, FartherSpotsShowOnlyWhenTheyRiseClearlyAbove) {
+    for (const LosCase& c : kLos) {
+        SCOPED_TRACE(c.name);
+        north(c.km, c.heights);
+        EXPECT_EQ(shownRanges(), c.shown);
+        EXPECT_EQ(DtedDb_visibleCell(0)->done, 1);
+        DtedDb_resetVisibleCells();
+    }
+}
+
+TEST_F(DtedLosTest, SpotsBeyondTheRadarsRangeFade) {
+    g_radarView.range = 10.0f;
+    north({5, 30, 60}, {100, 100, 100});
+    const VisibleCell* v = DtedDb_visibleCell(0);
+    ASSERT_EQ(v->count, 3);
+    EXPECT_EQ(v->points[0].intensity, 255);
+    EXPECT_EQ(v->points[1].intensity, 28) << "255 (10/30)^2";
+    EXPECT_EQ(v->points[2].intensity, 7) << "255 (10/60)^2";
+}
+
+// A list is built once per degree and kept until the accuracy or the mode
+// changes; the degree then keeps its old list until the sweep passes it.
+TEST_F(DtedLosTest, ListsAreKeptUntilTheAccuracyOrTheModeChanges) {
+    north({20, 25}, {100, 2200});
+    ASSERT_EQ(DtedDb_visibleCell(0)->count, 1);
+    DtedDb_setLosAccuracy(2.0f);   // tol 800: 2200 is above 2 x 800 + 100
+    EXPECT_EQ(DtedDb_visibleCell(0)->done, 0);
+    EXPECT_EQ(DtedDb_visibleCell(0)->count, 1) << "the old list until the sweep comes";
+    DtedDb_processCell(0);
+    EXPECT_EQ(DtedDb_visibleCell(0)->count, 2);
+    DtedDb_setMode(1);
+    EXPECT_EQ(DtedDb_visibleCell(0)->done, 0) << "a mode change forgets the lists";
+    EXPECT_EQ(DtedDb_visibleCell(0)->count, 0);
+    DtedDb_processCell(0);
+    EXPECT_EQ(DtedDb_visibleCell(0)->count, 2);
+}
+
+TEST_F(DtedLosTest, ModeTwoShowsEveryPointOnce) {
+    north({20, 25}, {100, 200});
+    DtedDb_setMode(2);
+    DtedDb_processCell(0);
+    EXPECT_EQ(DtedDb_cell(0)->processed, 1);
+    EXPECT_EQ(DtedDb_visibleCell(0)->count, 0) << "no list in mode 2";
+}
+
+// ---- Requests and re-projection
+
+TEST_F(DtedRasterTest, ARebuildIsNotCancelledByALaterReprojection) {
+    DtedDb_rebuildAll();
+    DtedDb_requestReprojection();
+    DtedDb_projectTiles();
+    EXPECT_EQ(DtedDb_rebuildRequest(), 2);
+}
+
+// The stored bearing and range place a spot again about the PPI centre,
+// which is added once.
+TEST_F(DtedRasterTest, ReprojectionAddsThePpiCentreOnce) {
+    FileSpec f;
+    f.tiles = {grid(1, 1, {5})};
+    ASSERT_EQ(load(f), 1);   // reprojection needs a loaded terrain
+    EngineFixture_setView(500, 50.0f);
+    g_radarView.centreX = 100.0f;
+    g_radarView.centreY = -50.0f;
+    HandTile t(1, 1, 100.0f + 300.0f, -50.0f, 1.0f, 1.0f);   // 30 km east of the radar
+    DtedDb_resetCells();
+    t.tile.centreX = 100.0f;
+    t.tile.centreY = -50.0f;
+    DtedDb_buildTile(&t.tile);
+    ASSERT_EQ(pointsIn(90), 1);
+    const TerrainPoint built = DtedDb_cell(90)->points[0];
+    DtedDb_reproject();
+    const TerrainPoint& again = DtedDb_cell(90)->points[0];
+    EXPECT_NEAR(again.ppiX, built.ppiX, 2);
+    EXPECT_NEAR(again.ppiY, built.ppiY, 2);
+    EXPECT_NEAR(built.ppiX, 400 - built.size / 2.0, 1);
+}
