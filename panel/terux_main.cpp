@@ -728,8 +728,7 @@ VersionVerdict MainForm_judgeVersionReply(const std::string& reply) {
     int build;
     if (buildEnd == p || !readInteger(text.substr(p, buildEnd == std::string::npos ? std::string::npos : buildEnd - p), &build))
         return VersionCheckFailed;
-    if (buildEnd != std::string::npos && text.find_first_not_of(" \t\r\n", buildEnd) != std::string::npos)
-        return VersionCheckFailed;
+    if (buildEnd != std::string::npos && !strchr(" \t\r\n", text[buildEnd])) return VersionCheckFailed;
     if (version == kPanelVersion && build == kPanelBuild) return VersionUpToDate;
     if (version > kPanelVersion) return VersionNewVersion;
     if (build > kPanelBuild) return VersionNewUpdate;

@@ -43,7 +43,8 @@ enum VersionVerdict {
     VersionNothingToSay,
 };
 // Judges a reply: a token of at most 7 characters that reads as a number,
-// blanks or line ends, then an integer; at most the first 99 bytes count.
+// blanks or line ends, then an integer ending at a blank, a line end or the
+// end; what follows is not read. At most the first 99 bytes count.
 VersionVerdict MainForm_judgeVersionReply(const std::string& reply);
 
 // The hosts and the address of the version check and the web page, from
