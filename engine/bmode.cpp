@@ -25,6 +25,7 @@
 #include "radar.h"
 #include "runtime.h"
 #include "tga.h"
+#include "video.h"
 #include "wiper.h"
 
 #include <GL/gl.h>
@@ -564,7 +565,8 @@ int BMode_pick(int mx, int my) {
 
 // ---- View changes
 
-// After a change of the view or of the sector; the map layers follow it.
+// After a change of the view or of the sector. The map layers follow it, and
+// so do the raw video's B-scope runs while the B-scope is shown.
 void BMode_rebuild() {
     CoastDb_rebuild();
     ArcInfDb_rebuild();
@@ -572,6 +574,7 @@ void BMode_rebuild() {
     if (!s_bmode.store) return;
     for (BCell& cell : s_bmode.cells)
         for (int i = 0; i < cell.count; i++) storePosition(&cell.blobs[i]);
+    if (g_runtime.radarMode == 4) RawVideo_rebuild();
     Incrust_project(&s_bmode.incrusts);
     HTrack_project(&s_bmode.htracks);
     setRulerOrigin();

@@ -25,6 +25,7 @@
 #include "rings.h"
 #include "runtime.h"
 #include "tga.h"
+#include "video.h"
 #include "wiper.h"
 
 #include <GL/gl.h>
@@ -704,6 +705,7 @@ void PPIMode_recompute() {
     CoastDb_rebuild();
     ArcInfDb_rebuild();
     NavChartDb_project();
+    RawVideo_rebuild();
     Measure_setOrigin(Measure_ppiRuler(), Num_toInt(g_radarView.centreX), Num_toInt(g_radarView.centreY));
     if (!Wiper_isDragging()) Runtime_recomputeAll();
     CRing_build();
