@@ -484,7 +484,9 @@ TEST_F(ArcInfDbDrawTest, MultipatchTrianglesAreFilledButNotInTheBScope) {
     LayerSpec spec;
     spec.colour = 0x00FFFF;   // yellow
     const std::string outline = points({{20000, 20000, 0, 0}, {60000, 20000, 0, 0}});
-    const std::string fan = points({{20000, 30000, 1, 1}, {60000, 30000, 0, 1}, {60000, 60000, 0, 1}, {20000, 60000, 0, 1}});
+    // The first triangle point carries no new-part mark: the list opens its
+    // fan there all the same.
+    const std::string fan = points({{20000, 30000, 0, 1}, {60000, 30000, 0, 1}, {60000, 60000, 0, 1}, {20000, 60000, 0, 1}});
     loadLayer(spec, {feature(113, 31, "mp", "t", "0\t0\n" + outline + fan)});
     ArcInfDb_draw();
     EXPECT_TRUE(Rgb_near(at(40, 45), Rgb{255, 255, 0}, 2)) << at(40, 45);

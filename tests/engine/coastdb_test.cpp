@@ -350,3 +350,43 @@ TEST_F(CoastDbDrawTest, BScopeDrawsPointsOnly) {
     EXPECT_LE(lit, 3) << "three sampled points, one pixel each";
     g_runtime.radarMode = 2;
 }
+
+// ---- In the engine's frame: under the echoes in modes 1, 2 and 4, never
+// in the A/R display.
+
+class CoastDbFrameTest : public GlFixture {
+protected:
+    CoastDbFrameTest() { width = height = 400; }
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (IsSkipped()) return;
+        dir = TestEnv_scratchDir();
+        EngineFixture_startRuntime(dir, 400, nullptr);
+        // 22 km east of the radar, 55 km north and south of it.
+        writeFile(dir + "/frame.cst", "1\n2\n-0.5\t0.2\n0.5\t0.2\n-0.5\t0.2\t0.5\t0.2\n-1\t-1\t1\t1\n");
+        ASSERT_EQ(CoastDb_load((dir + "/frame.cst").c_str()), 1);
+        CoastDb_setAccuracy(1.0f);
+    }
+    void TearDown() override {
+        EngineFixture_stopRuntime();
+        GlFixture::TearDown();
+    }
+    int yellowNear(int x, int y) { return EngineFixture_countNear(width, height, x, y, 2, isCoastYellow); }
+    std::string dir;
+};
+
+TEST_F(CoastDbFrameTest, DrawnInThePpiAndTheBScopeButNotInTheAr) {
+    // 400 units show 111.3 km: the line stands 80 units (40 pixels) east.
+    for (int mode : {2, 1}) {
+        SCOPED_TRACE(mode);
+        Runtime_setRadarMode(mode);
+        EngineFixture_frame();
+        EXPECT_GT(yellowNear(240, 190), 0);
+    }
+    Runtime_setRadarMode(4);
+    EngineFixture_frame();
+    EXPECT_GT(EngineFixture_countIn(width, height, 0, 0, 399, 399, isCoastYellow), 0) << "its points on the B-scope";
+    Runtime_setRadarMode(3);
+    EngineFixture_frame();
+    EXPECT_EQ(EngineFixture_countIn(width, height, 0, 0, 399, 399, isCoastYellow), 0);
+}
