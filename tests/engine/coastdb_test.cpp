@@ -4,11 +4,13 @@
 // the sampled drawing, the commands, and the yellow line on screen.
 #include "coastdb.h"
 
+#include "arcinfdb.h"
 #include "bmode.h"
 #include "commands.h"
 #include "engine_fixture.h"
 #include "gl_fixture.h"
 #include "log.h"
+#include "navchartdb.h"
 #include "radar.h"
 #include "rcontrol.h"
 #include "rings.h"
@@ -387,6 +389,22 @@ TEST_F(CoastDbFrameTest, DrawnInThePpiAndTheBScopeButNotInTheAr) {
     EngineFixture_frame();
     EXPECT_GT(EngineFixture_countIn(width, height, 0, 0, 399, 399, isCoastYellow), 0) << "its points on the B-scope";
     Runtime_setRadarMode(3);
+    EngineFixture_frame();
+    EXPECT_EQ(EngineFixture_countIn(width, height, 0, 0, 399, 399, isCoastYellow), 0);
+}
+
+TEST_F(CoastDbFrameTest, ResetEmptiesEveryMapLayerAndKeepsTheSettings) {
+    writeFile(dir + "/one.geo", "1\t0\t0\t0\t0\n1\n0\t1\t0\t0\t1\t255\n0\t0\t0\t0\nn\nt\n0\n");
+    writeFile(dir + "/one.nav", "1\t0\t0\t0\t0\n1\n0\t0\t0\t0\t0\t0\n0\t0\t0\t0\nname\n0\n0\n");
+    ASSERT_EQ(ArcInfDb_load((dir + "/one.geo").c_str()), 1);
+    ASSERT_EQ(NavChartDb_load((dir + "/one.nav").c_str()), 1);
+    ASSERT_EQ(CoastDb_load((dir + "/frame.cst").c_str()), 1);
+    CoastDb_setAccuracy(4.0f);
+    Runtime_reset();
+    EXPECT_EQ(CoastDb_polylineCount(), 0);
+    EXPECT_EQ(CoastDb_accuracy(), 4);
+    EXPECT_EQ(ArcInfDb_layerCount(), 0);
+    EXPECT_EQ(NavChartDb_chartCount(), 0);
     EngineFixture_frame();
     EXPECT_EQ(EngineFixture_countIn(width, height, 0, 0, 399, 399, isCoastYellow), 0);
 }
