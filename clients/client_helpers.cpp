@@ -119,25 +119,29 @@ static int usableCount(const int32_t* word, int capacity) {
     return (n >= 0 && n <= capacity) ? n : capacity;
 }
 
-EchoRecord* DBank_findEcho(DBankHeader* bank, int id) {
-    if (!bank) return nullptr;
-    EchoRecord* area = DBank_echoArea(bank);
-    const int count = usableCount(&bank->echoCount, kDBankMaxEchoes);
+static EchoRecord* findIn(EchoRecord* area, int count, int id) {
     for (int i = 0; i < count; i++)
         if (area[i].id == id) return &area[i];
     return nullptr;
 }
 
-// The count is raised before the record is filled, as the hand-over
-// expects; the engine reads the area only after the ready word is set.
+EchoRecord* DBank_findEcho(DBankHeader* bank, int id) {
+    if (!bank) return nullptr;
+    return findIn(DBank_echoArea(bank), usableCount(&bank->echoCount, kDBankMaxEchoes), id);
+}
+
+// The count is read once and raised before the record is filled, as the
+// hand-over expects; the engine reads the area only after the ready word is
+// set.
 EchoRecord* DBank_findOrAppendEcho(DBankHeader* bank, int id) {
     if (!bank) return nullptr;
-    EchoRecord* found = DBank_findEcho(bank, id);
-    if (found) return found;
+    EchoRecord* area = DBank_echoArea(bank);
     const int count = usableCount(&bank->echoCount, kDBankMaxEchoes);
+    EchoRecord* found = findIn(area, count, id);
+    if (found) return found;
     if (count >= kDBankMaxEchoes) return nullptr;
     __atomic_store_n(&bank->echoCount, count + 1, __ATOMIC_RELAXED);
-    return &DBank_echoArea(bank)[count];
+    return &area[count];
 }
 
 XEchoRecord* DBank_appendXEcho(DBankHeader* bank, int limit) {

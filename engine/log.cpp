@@ -5,7 +5,8 @@
 #include <cstdio>
 
 struct LogState {
-    FILE* file;   // null while closed
+    FILE* file;            // null while closed
+    int   failureShown;    // 1 once a failed open has been said on the terminal
 };
 
 static LogState s_log;
@@ -13,6 +14,10 @@ static LogState s_log;
 bool Log_open(const char* path) {
     if (s_log.file) return true;
     s_log.file = path ? fopen(path, "w") : nullptr;
+    if (!s_log.file && !s_log.failureShown) {
+        fprintf(stderr, "Cannot open the log \"%s\"; running without it\n", path ? path : "");
+        s_log.failureShown = 1;
+    }
     return s_log.file != nullptr;
 }
 

@@ -185,7 +185,17 @@ int Runtime_windowSizeFromEnv() {
     return (int)n;
 }
 
+// A second engine on a ring key would reset the first one's ring, share its
+// bank and truncate its log: it ends here, before it touches any of them.
+static void claimRingOrEnd() {
+    if (RControl_claimEngine(0)) return;
+    fprintf(stderr, "terux: another engine is already running on command ring key 0x%X; this one ends\n",
+            (unsigned)RControl_keyFromEnv());
+    exit(1);
+}
+
 void Runtime_init() {
+    claimRingOrEnd();
     Module_loadEchoTexture();
     Runtime_setZoom(1);
     if (g_runtime.initState == -1) {
