@@ -236,6 +236,19 @@ static bool externalSweepOn() {
     return bank && __atomic_load_n(&bank->externalSweep, __ATOMIC_ACQUIRE) != 0;
 }
 
+// The arc of the coming step, as Wiper_step will take it: from the position
+// by the frame's step in the sense of rotation, stopped at the sector limit
+// where a turn or a reversal will stop the beam.
+void Wiper_stepArc(double* from, double* to) {
+    const double start = s_wiper.position;
+    double end = start + (float)(g_runtime.wantedPeriod * s_wiper.rate * s_wiper.rSign);
+    if (!std::isfinite(end)) end = start;
+    if (s_wiper.mode == 1 || s_wiper.mode == 2)
+        end = Num_clamp(end, s_wiper.sectorStart, s_wiper.sectorEnd);
+    if (from) *from = start;
+    if (to) *to = end;
+}
+
 int Wiper_step() {
     s_wiper.turnFlag = 0;
     s_wiper.position += (float)(g_runtime.wantedPeriod * s_wiper.rate * s_wiper.rSign);

@@ -26,6 +26,9 @@ void Wiper_updateLength();                     // beam length from the active ri
 int    Wiper_step();                  // advances the beam; returns the turn flag
 void   Wiper_countTurn();             // counts a turn and measures rpm
 void   Wiper_setPosition(float a);    // external sweep: rad, reduced into -pi..pi
+// The arc the next Wiper_step crosses, rad relative to the beam offset, in
+// the order the beam crosses it; cut at the sector limits in modes 1 and 2.
+void   Wiper_stepArc(double* from, double* to);
 void   Wiper_setRate(double rate);    // rad/s used by the next step
 double Wiper_rate();                  // rad/s of this frame's step
 double Wiper_baseRate();              // wanted rate, rad/s
