@@ -272,6 +272,7 @@ void Runtime_update() {
     }
     RControl_process();
     Udp_dispatch();
+    Log_tick();
 }
 
 // A figure of the information line: saturated, and 0 when it is not a

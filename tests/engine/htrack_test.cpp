@@ -112,7 +112,7 @@ TEST_F(HTrackTest, FullListIsRefusedWithTheLogLine) {
     Log_close();
     EXPECT_EQ(TestEnv_readFile(dir + "/fout.txt"),
               "HTrack_addHTrack ERROR. Maximum of 4 reached!\n"
-              "HTrack_addHTrack ERROR. Maximum of 4 reached!\n");
+              "HTrack_addHTrack ERROR. Maximum of 4 reached! ... repeated 1 times\n");
 }
 
 TEST_F(HTrackTest, ZeroCapacityRefusesEverything) {

@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 
 static void napMs(int ms) {
     timespec ts{ms / 1000, (long)(ms % 1000) * 1000000L};
@@ -256,4 +258,51 @@ TEST(Peers, AStopEndsTheEngineDuringTheLongSleepOfALowFrameRate) {
         EXPECT_EQ(engine.waitExit(3000), 0) << "the stop waited for the frame's sleep";
         XHelp_useDisplay(nullptr);
     }
+}
+
+// ---- A sender that floods or forges the log
+
+// Five x-echo lists of 100 records that are not numbers: the refusal is
+// written once and counted, not 500 times; a command name with a newline
+// and control bytes is written escaped, so it forges no line.
+TEST(Peers, AFloodOfBadRecordsCostsOneLineAndNamesAreWrittenEscaped) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.start());
+    ASSERT_TRUE(engine.post("DBank_setIncrementalMode"));
+    DBankHeader* bank = DBank_connect(engine.bankKey);
+    ASSERT_NE(bank, nullptr);
+    ASSERT_EQ(Udp_openSender("127.0.0.1", engine.port), 1);
+    static XEchoListDatagram bad;
+    bad.count = kUdpListCapacity;
+    for (XEchoRecord& r : bad.records) {
+        r.azimuth = NAN;
+        r.intensity = 1.0f;
+    }
+    const std::string refused = "plot->azim should have RADIAN value and not DEGREE!\n";
+    for (int n = 0; n < 5; n++) {
+        ASSERT_EQ(Udp_send(&bad, (int)sizeof bad), 1);
+        auto taken = [](void* b) { return __atomic_load_n(&static_cast<DBankHeader*>(b)->xEchoesReady, __ATOMIC_ACQUIRE) == 0; };
+        napMs(50);
+        ASSERT_TRUE(TestEnv_waitFor(taken, bank, 10000));
+    }
+    sendCommand("evil\nDBank_init: forged\x1b[2J");
+    ASSERT_TRUE(engine.waitForLog("RControl_process(evil\\x0ADBank_init: forged\\x1B[2J) not recognized!\n"));
+    const std::string log = engine.log();
+    EXPECT_EQ(countOf(log, refused), 1) << log;
+    EXPECT_FALSE(contains(log, "\nDBank_init: forged"));
+    EXPECT_EQ(engine.stop(), 0);
+    EXPECT_TRUE(contains(engine.log(), "not DEGREE! ... repeated 499 times\n")) << engine.log();
+}
+
+// ---- A FIFO where a data file is expected
+
+TEST(Peers, AFifoInPlaceOfTheEchoTextureIsReportedMissingAndTheEngineStarts) {
+    EngineProcess engine;
+    engine.dir = TestEnv_scratchDir();
+    const std::string echoes = engine.dir + "/Data/Echoes";
+    ASSERT_EQ(system(("mkdir -p '" + echoes + "'").c_str()), 0);
+    ASSERT_EQ(mkfifo((echoes + "/plot2.tga").c_str(), 0600), 0);
+    ASSERT_TRUE(engine.start()) << "the start did not hang in the open";
+    EXPECT_TRUE(contains(TestEnv_readFile(engine.dir + "/console.txt"), "not found!"));
+    EXPECT_EQ(engine.stop(), 0);
 }
