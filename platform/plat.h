@@ -45,6 +45,7 @@ void Plat_initGlut();
 // program leaves through its normal shutdown (which releases its segments).
 void Plat_watchStopSignals();
 bool Plat_stopRequested();
+int  Plat_stopSignal();   // the signal that asked, 0 when none did
 
 // The frame clock. Tests replace the table with a fake clock and sleep.
 struct PlatClock {
