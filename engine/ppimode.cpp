@@ -347,7 +347,7 @@ static double insideTurn(double p) {
 static void scanArc(ScanWindow* w) {
     double from = w->pos, to = w->pos + w->sense * w->tol;
     const double own = Wiper_position();
-    if (std::fabs(w->pos - own) < 1e-5) {
+    if (std::fabs(Num_wrapPi(w->pos - own)) < 1e-5) {
         Wiper_stepArc(&from, &to);
     } else if (Wiper_mode() == 1 || Wiper_mode() == 2) {
         double start, end;

@@ -187,12 +187,14 @@ struct PostArgs {
 static int postWith(const PostArgs& a) {
     RControlHeader* h = s_rcontrol.ring;
     if (!h || !a.name) return 0;
+    // Cleared before the slot can be seen, and also when the post is
+    // refused: a waiter must never take a stale 1 for its batch.
+    if (a.clearSettingsDone) __atomic_store_n(&h->settingsDone, 0, __ATOMIC_RELEASE);
     const int waitMs = s_rcontrol.side == RControlEngine ? kEnginePostWaitMs : kClientPostWaitMs;
     int lock;
     if (!lockPosters(s_rcontrol.key, waitMs, &lock)) return -1;
     const int w = claimSlot(h);
     if (w >= 0) {
-        if (a.clearSettingsDone) __atomic_store_n(&h->settingsDone, 0, __ATOMIC_RELAXED);
         RControlSlot* slot = slotsOf(h) + w;
         copyText(slot->name, sizeof slot->name, a.name);
         slot->i0 = a.i0;

@@ -106,8 +106,9 @@ void RControl_setSettingsDone(int value);
 // waits at most 500 ms for it, the engine not at all (refused: 0).
 int RControl_post(const char* name, int i0, int i1, int i2, float f0, float f1, float f2,
                   const char* s0, const char* s1, const char* s2);
-// Posts `name` without arguments and, only when the slot is taken, clears
-// settingsDone in the same locked step (before the engine can see the slot).
+// Posts `name` without arguments after clearing settingsDone (before the
+// engine can see the slot). The word is cleared also when the post is
+// refused, so a client waiting for 1 sees that its batch was not taken.
 int RControl_postClearingSettingsDone(const char* name);
 // RControl_post of a whole slot image: 1 posted, 0 refused, -1 the poster
 // lock is held by another program past this side's wait (try again later).

@@ -250,7 +250,6 @@ struct NumberText {
     int  mantissaLen;
     char exponent[kMaxExponent + 1];
     int  exponentLen;
-    bool hasDigit;   // the mantissa holds at least one digit
 };
 
 static bool addChar(char* text, int* len, int max, char c) {
@@ -276,7 +275,6 @@ static bool takeChar(NumberText* t, int* state, char c) {
     if (c >= '0' && c <= '9') {
         if (*state == 2) return addChar(t->exponent, &t->exponentLen, kMaxExponent, c);
         *state = 1;
-        t->hasDigit = true;
         return addChar(t->mantissa, &t->mantissaLen, kMaxMantissa, c);
     }
     if (c == 'e') {
@@ -310,8 +308,8 @@ const char* Util_parseNumber(const char* p, char sep, float* value, int* error) 
         if (c == sep || c == ' ') continue;
         if (!takeChar(&t, &state, c)) return p;
     }
-    // A sign or an exponent alone is not a number.
-    if (!t.hasDigit) return p;
+    // A sign or an exponent alone reads as 0 without an error, as the data
+    // files' readers have always taken it.
     float v = (float)strtod(t.mantissa, nullptr);
     if (state == 2) v *= powf(10.0f, (float)atoi(t.exponent));
     if (!std::isfinite(v)) return p;

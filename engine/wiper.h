@@ -12,8 +12,8 @@
 void Wiper_setrSign(int s);                    // -1 for a negative s, else +1
 void Wiper_display(int on);                    // non-zero draws the beam line
 void Wiper_setBeamOffset(float offset);        // rad, clamped to -pi..pi
-void Wiper_setAperture(float start, float end);  // rad, relative to the beam offset
-void Wiper_setMode(int mode);                  // 1 cyclic, 2 back and forth; others ignored
+void Wiper_setAperture(float start, float end);  // rad, relative to the beam offset, stored as given
+void Wiper_setMode(int mode);                  // 1 cyclic, 2 back and forth; any other only advances
 void Wiper_setIncrement(float rate);           // wanted rate, rad/s
 void Wiper_setBeamIntensity(float f);          // factor on the base colour
 void Wiper_setBeamWidth(int n);                // line width of the beam
