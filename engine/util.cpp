@@ -28,6 +28,7 @@ constexpr int kMaxExponent = 9;         // characters of a scanned exponent
 
 struct UtilState {
     char* ring[kRingSlots];                          // heap results, null until used
+    size_t ringBytes[kRingSlots];                    // bytes of each slot's buffer
     int   ringIndex;                                 // next slot; -1 before the first result
     char  words[kUtilWordCount][kUtilWordSize];      // the word table's texts
     char* wordTable[kUtilWordCount];                 // what Util_split hands out
@@ -37,7 +38,7 @@ struct UtilState {
     char* beforeLastCopy;                            // Str_beforeLast's copy, or null
 };
 
-static UtilState s_util = {{}, -1, {}, {}, 0, {}, nullptr, nullptr};
+static UtilState s_util = {{}, {}, -1, {}, {}, 0, {}, nullptr, nullptr};
 
 static char s_empty[1] = {0};   // the shared empty result; never written
 
@@ -55,7 +56,13 @@ static char* allocOrDie(size_t bytes) {
     return p;
 }
 
-static char* ringNew(size_t len) { return allocOrDie(len + kRingSlack); }
+// The size of the buffer last made, for the slot that keeps it.
+static size_t s_lastRingBytes;
+
+static char* ringNew(size_t len) {
+    s_lastRingBytes = len + kRingSlack;
+    return allocOrDie(s_lastRingBytes);
+}
 
 static char* ringKeep(char* buf) {
     if (s_util.ringIndex < 0) {
@@ -65,8 +72,16 @@ static char* ringKeep(char* buf) {
     if (s_util.ringIndex >= kRingSlots) s_util.ringIndex = 0;
     free(s_util.ring[s_util.ringIndex]);
     s_util.ring[s_util.ringIndex] = buf;
+    s_util.ringBytes[s_util.ringIndex] = s_lastRingBytes;
     s_util.ringIndex++;
     return buf;
+}
+
+size_t Util_ringBytes(const char* result) {
+    if (!result || s_util.ringIndex < 0) return 0;
+    for (int i = 0; i < kRingSlots; i++)
+        if (s_util.ring[i] == result) return s_util.ringBytes[i];
+    return 0;
 }
 
 static char* ringCopy(const char* text, size_t len) {

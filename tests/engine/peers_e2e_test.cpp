@@ -306,3 +306,16 @@ TEST(Peers, AFifoInPlaceOfTheEchoTextureIsReportedMissingAndTheEngineStarts) {
     EXPECT_TRUE(contains(TestEnv_readFile(engine.dir + "/console.txt"), "not found!"));
     EXPECT_EQ(engine.stop(), 0);
 }
+
+// ---- Settings that cannot be used are said on the terminal
+
+TEST(Peers, AnUnwritableLogAndABadPortAreSaidOnceOnTheTerminal) {
+    EngineProcess engine;
+    engine.dir = TestEnv_scratchDir();   // holds the console; the engine's own root does not exist
+    ASSERT_TRUE(engine.start({"TERUX_DIR=" + engine.dir + "/no/such/folder", "TERUX_PORT=eighteen"}));
+    EXPECT_EQ(engine.stop(), 0);
+    const std::string console = TestEnv_readFile(engine.dir + "/console.txt");
+    EXPECT_EQ(countOf(console, "Cannot open the log \""), 1) << console;
+    EXPECT_EQ(countOf(console, "TERUX_PORT \"eighteen\" is not a port number in 1..65535; using 18000"), 1)
+        << console;
+}
