@@ -14,6 +14,7 @@
 
 #include "dbank.h"
 #include "draw.h"
+#include "dteddb.h"
 #include "grids.h"
 #include "htrack.h"
 #include "incrust.h"
@@ -567,6 +568,7 @@ void BMode_rebuild() {
     if (!s_bmode.store) return;
     for (BCell& cell : s_bmode.cells)
         for (int i = 0; i < cell.count; i++) storePosition(&cell.blobs[i]);
+    DtedDb_projectTiles();
     Incrust_project(&s_bmode.incrusts);
     HTrack_project(&s_bmode.htracks);
     setRulerOrigin();

@@ -12,6 +12,7 @@
 #include "bmode.h"
 #include "commands_list.h"
 #include "dbank.h"
+#include "dteddb.h"
 #include "geo.h"
 #include "grids.h"
 #include "log.h"
@@ -42,7 +43,10 @@ static void cmdRuntimeClearNoise(const CommandArgs&) { Runtime_clearNoise(); }
 static void cmdRuntimeSetDecay(const CommandArgs& a) { Runtime_setDecay(a.i0); }
 static void cmdRuntimeSetRotationSpeed(const CommandArgs& a) { Runtime_setRotationSpeed(a.i0); }
 static void cmdRuntimeSmoothLines(const CommandArgs& a) { Runtime_smoothLines(a.i0); }
-static void cmdRuntimeSetContrast(const CommandArgs& a) { Runtime_setContrast(a.f0); }
+static void cmdRuntimeSetContrast(const CommandArgs& a) {
+    Runtime_setContrast(a.f0);
+    DtedDb_setContrast(a.f0);
+}
 static void cmdRuntimeSetGridContrast(const CommandArgs& a) { Runtime_setGridContrast(a.f0); }
 static void cmdRuntimeShowInfos(const CommandArgs& a) { Runtime_showInfos(a.i0); }
 static void cmdRuntimeSetRotationOffset(const CommandArgs& a) { Runtime_setRotationOffset(a.f0); }
@@ -53,6 +57,9 @@ static void cmdRuntimeShowIncrust(const CommandArgs& a) {
 static void cmdRuntimeShowHTrack(const CommandArgs& a) {
     PPIMode_showHTrack(a.i0);
     BMode_showHTrack(a.i0);
+}
+static void cmdRuntimeSetAccuracy(const CommandArgs& a) {
+    DtedDb_setAccuracy(a.i0);
 }
 static void cmdRuntimeSetHTrackDuration(const CommandArgs& a) {
     PPIMode_setHTrackDuration(a.i0);
@@ -97,6 +104,7 @@ static void cmdRadarSetDecay(const CommandArgs& a) {
     Radial_setDecay((float)(a.f0 / 1500.0));
     ARMode_setDecay(2.0f * a.f0);
     BMode_setDecay((float)(a.f0 / 1000.0));
+    DtedDb_setDecay((float)(a.f0 / 1500.0));
 }
 static void cmdPPIModeSetDecay(const CommandArgs& a) { PPIMode_setDecay(a.f0); }
 static void cmdPPIModeSetXOffset(const CommandArgs& a) { PPIMode_setXOffset(a.f0); }
@@ -132,6 +140,16 @@ static void cmdARModeSetWinPos(const CommandArgs& a) { ARMode_setWinPos(a.f0); }
 static void cmdARModeSetWinSize(const CommandArgs& a) { ARMode_setWinSize(a.f0); }
 static void cmdARModeSetPower(const CommandArgs& a) { ARMode_setPower(a.f0); }
 
+static void cmdDtedDbDisplay(const CommandArgs& a) { DtedDb_display(a.i0); }
+static void cmdDtedDbProcess(const CommandArgs& a) { DtedDb_process(a.i0); }
+static void cmdDtedDbLoad(const CommandArgs& a) { DtedDb_load(a.s0); }
+static void cmdDtedDbFreeMem(const CommandArgs&) { DtedDb_freeMem(); }
+static void cmdDtedDbRebuildAll(const CommandArgs&) { DtedDb_rebuildAll(); }
+static void cmdDtedDbSetMode(const CommandArgs& a) { DtedDb_setMode(a.i0); }
+static void cmdDtedDbSetMinMax(const CommandArgs&) { DtedDb_setMinMax(); }
+static void cmdDtedDbSetAccuracy(const CommandArgs& a) { DtedDb_setAccuracy(Num_toInt(a.f0)); }
+static void cmdDtedDbSetLosAccuracy(const CommandArgs& a) { DtedDb_setLosAccuracy(a.f0); }
+
 // ---- The table, in the compare order of commands.def
 
 static const DispatchRow kDispatchRows[] = {
@@ -153,6 +171,7 @@ static const DispatchRow kDispatchRows[] = {
     {"Runtime_showInfos",         cmdRuntimeShowInfos},
     {"Runtime_showIncrust",       cmdRuntimeShowIncrust},
     {"Runtime_showHTrack",        cmdRuntimeShowHTrack},
+    {"Runtime_setAccuracy",       cmdRuntimeSetAccuracy},
     {"Runtime_setHTrackDuration", cmdRuntimeSetHTrackDuration},
     {"Runtime_setRotationOffset", cmdRuntimeSetRotationOffset},
     {"DBank_showXEchos",          cmdDBankShowXEchos},
@@ -196,6 +215,15 @@ static const DispatchRow kDispatchRows[] = {
     {"ARMode_setWinPos",          cmdARModeSetWinPos},
     {"ARMode_setWinSize",         cmdARModeSetWinSize},
     {"ARMode_setPower",           cmdARModeSetPower},
+    {"DtedDb_display",            cmdDtedDbDisplay},
+    {"DtedDb_process",            cmdDtedDbProcess},
+    {"DtedDb_load",               cmdDtedDbLoad},
+    {"DtedDb_freeMem",            cmdDtedDbFreeMem},
+    {"DtedDb_rebuildAll",         cmdDtedDbRebuildAll},
+    {"DtedDb_setMode",            cmdDtedDbSetMode},
+    {"DtedDb_setMinMax",          cmdDtedDbSetMinMax},
+    {"DtedDb_setAccuracy",        cmdDtedDbSetAccuracy},
+    {"DtedDb_setLosAccuracy",     cmdDtedDbSetLosAccuracy},
 };
 
 static const int kDispatchRowCount = (int)(sizeof kDispatchRows / sizeof kDispatchRows[0]);

@@ -13,6 +13,7 @@
 
 #include "dbank.h"
 #include "draw.h"
+#include "dteddb.h"
 #include "htrack.h"
 #include "incrust.h"
 #include "log.h"
@@ -698,6 +699,7 @@ void PPIMode_rebuild() {
 // while the centre is being dragged; the drag's end runs it.
 void PPIMode_recompute() {
     Wiper_updateLength();
+    DtedDb_projectTiles();
     Measure_setOrigin(Measure_ppiRuler(), Num_toInt(g_radarView.centreX), Num_toInt(g_radarView.centreY));
     if (!Wiper_isDragging()) Runtime_recomputeAll();
     CRing_build();

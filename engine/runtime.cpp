@@ -13,6 +13,7 @@
 #include "bmode.h"
 #include "commands.h"
 #include "dbank.h"
+#include "dteddb.h"
 #include "grids.h"
 #include "log.h"
 #include "measure.h"
@@ -95,6 +96,7 @@ void Runtime_setBaseColor(float r, float g, float b) {
     g_runtime.baseColor[0] = r;
     g_runtime.baseColor[1] = g;
     g_runtime.baseColor[2] = b;
+    DtedDb_recolor();
 }
 
 void Runtime_setContrast(float c) {
@@ -151,6 +153,7 @@ void Runtime_setMouseMoveHook(MouseMoveHook h) { g_runtime.mouseMoveHook = h; }
 // A mode switch does not clear the active flag of the mode left.
 void Runtime_setRadarMode(int mode) {
     g_runtime.radarMode = mode;
+    if (mode == 1) DtedDb_lightAll();
     if (mode == 2) Radar_setPpiActive(1);
     else if (mode == 3) ARMode_setActive(1);
     else if (mode == 4) BMode_setActive(1);
@@ -164,12 +167,14 @@ void Runtime_recomputeAll() {
     PPIMode_rebuild();
     ARMode_setRange();
     BMode_rebuild();
+    DtedDb_projectTiles();
 }
 
 void Runtime_reset() {
     PPIMode_clear();
     ARMode_clear();
     BMode_clear();
+    DtedDb_freeMem();
     DBank_clearAll();
 }
 
@@ -207,6 +212,7 @@ void Runtime_init() {
     PPIMode_init();
     ARMode_init();
     BMode_init();
+    DtedDb_init();
     Module_bindHooks();
     Runtime_setRotationSpeed(10);
     Runtime_smoothLines(1);
@@ -225,17 +231,20 @@ static void updateMode(float angle) {
         // Twice: the second pass finds what the hooks left unconsumed.
         PPIMode_update(angle);
         PPIMode_update(angle);
+        DtedDb_update(angle);
         break;
     case 2:
         if (g_runtime.decayOn) {
             PPIMode_decay();
             Radial_decay();
             CGrid_decay();
+            DtedDb_decay();
         }
         PPIMode_updateMeasure();
         CGrid_sweep(angle);
         Radial_sweep(angle);
         PPIMode_update(angle);
+        DtedDb_update(angle);
         break;
     case 3:
         if (g_runtime.decayOn) ARMode_decay();
@@ -244,7 +253,11 @@ static void updateMode(float angle) {
     case 4:
         BMode_updateMeasure();
         BMode_update(angle);
-        if (g_runtime.decayOn) BMode_decay();
+        DtedDb_update(angle);
+        if (g_runtime.decayOn) {
+            BMode_decay();
+            DtedDb_decay();
+        }
         break;
     default:
         break;
@@ -259,6 +272,7 @@ void Runtime_update() {
         DBank_newTurn();
         PPIMode_newTurn();
         BMode_newTurn();
+        DtedDb_newTurn();
     }
     RControl_process();
     Udp_dispatch();
@@ -286,11 +300,13 @@ const char* Runtime_infoLine() { return s_text.info; }
 static void displayMode() {
     switch (g_runtime.radarMode) {
     case 1:
+        DtedDb_draw();
         PPIMode_drawEchoes();
         PPIMode_drawOverlays();
         PPIMode_drawMeasure();
         break;
     case 2:
+        DtedDb_draw();
         PPIMode_drawEchoes();
         Wiper_draw();
         Radial_draw();
@@ -304,6 +320,7 @@ static void displayMode() {
         ARMode_draw();
         break;
     case 4:
+        DtedDb_draw();
         BMode_draw();
         BMode_drawMeasure();
         break;
@@ -332,6 +349,7 @@ void Runtime_display() {
 
 void Runtime_shutdown() {
     Log_close();
+    DtedDb_freeMem();
     Module_runShutdownHooks();
 }
 
