@@ -341,6 +341,26 @@ TEST_F(DtedTest, MetricBoxCornersAreTurnedIntoLatitudeAndLongitude) {
     EXPECT_NEAR(g_radarView.range, 10.0, 0.001);
 }
 
+// The grids the project ships (scripts/make_elevation.py writes them): two
+// tiles each, coast and sea, and a ridge above the plain.
+TEST_F(DtedTest, TheDemonstrationGridsLoad) {
+    struct Case { const char* file; float lat, lon; };
+    const Case cases[] = {{"vietnam.elev", 16.05f, 108.15f}, {"laspezia.elev", 44.15f, 9.85f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(TERUX_BIN_DIR) + "/../root/Data/Elev/" + c.file;
+        ASSERT_EQ(DtedDb_load(path.c_str()), 2) << log();
+        Position centre;
+        Position_set(&centre, c.lat, c.lon, 5.0f, PositionLatLon);
+        Position_toMetric(&centre);
+        EXPECT_NEAR(g_radarView.origin.x, centre.x, 50.0);
+        EXPECT_NEAR(g_radarView.origin.y, centre.y, 50.0);
+        EXPECT_LT(DtedDb_corner(1)->pos.z, -50.0f) << "sea";
+        EXPECT_GT(DtedDb_corner(2)->pos.z, 800.0f) << "a ridge";
+        EXPECT_EQ(DtedDb_tile(0)->rows, 241);
+    }
+}
+
 // ---- Ramp
 
 TEST_F(DtedTest, AShortRampIsCompletedAndAFlatSeaKeepsIt) {
