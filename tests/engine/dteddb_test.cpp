@@ -183,7 +183,7 @@ TEST_F(DtedTest, ReadsEveryFormOfTheSamples) {
     }
 }
 
-// The Part's rule ("the first byte that is not white space") would eat a
+// Starting the samples at "the first byte that is not white space" would eat a
 // first sample of 10 (LF) or 32 (blank) and shift the whole tile by a byte.
 TEST_F(DtedTest, BinarySamplesStartAfterExactlyOneLineEnd) {
     struct Case { const char* name; int version; int first; const char* lineEnd; };
