@@ -16,12 +16,14 @@
 
 #include "dbank.h"
 
+#include "dteddb.h"
 #include "geo.h"
 #include "log.h"
 #include "module.h"
 #include "num.h"
 #include "radar.h"
 #include "runtime.h"
+#include "video.h"
 #include "wiper.h"
 
 #include <cmath>
@@ -409,8 +411,8 @@ static void serveClearRequest(DBankHeader* bank) {
     switch (request) {
     case kDBankClearEchoes:  DBank_clearEchoes(); break;
     case kDBankClearXEchoes: DBank_clearXEchoes(); break;
-    case kDBankClearAll:     DBank_clearEchoes(); DBank_clearXEchoes(); break;
-    case kDBankClearVideo:   break;
+    case kDBankClearAll:     DBank_clearEchoes(); DBank_clearXEchoes(); RawVideo_clear(); break;
+    case kDBankClearVideo:   RawVideo_clear(); break;
     default:                 break;
     }
     DBank_storeShort(&bank->clearRequest, 0);
@@ -559,6 +561,7 @@ int DBank_selectedEcho() { return s_bank.bank ? s_bank.bank->selectedEchoId : -1
 void DBank_showXEchos(int v) {
     if (s_bank.bank) s_bank.bank->showXEchos = v;
     DBank_clearXEchoes();
+    DtedDb_setMode(v);
 }
 
 // ---- UDP handlers

@@ -9,22 +9,28 @@
 
 #include "runtime.h"
 
+#include "arcinfdb.h"
 #include "armode.h"
 #include "bmode.h"
+#include "coastdb.h"
 #include "commands.h"
 #include "dbank.h"
+#include "dteddb.h"
 #include "grids.h"
 #include "log.h"
 #include "measure.h"
 #include "module.h"
+#include "navchartdb.h"
 #include "num.h"
 #include "plat_fs.h"
 #include "ppimode.h"
 #include "radar.h"
+#include "rangegatedb.h"
 #include "rcontrol.h"
 #include "rings.h"
 #include "udp.h"
 #include "util.h"
+#include "video.h"
 #include "wiper.h"
 
 #include <GL/gl.h>
@@ -95,6 +101,7 @@ void Runtime_setBaseColor(float r, float g, float b) {
     g_runtime.baseColor[0] = r;
     g_runtime.baseColor[1] = g;
     g_runtime.baseColor[2] = b;
+    DtedDb_recolor();
 }
 
 void Runtime_setContrast(float c) {
@@ -118,6 +125,7 @@ void Runtime_setRotationSpeed(int rpm) {
 void Runtime_setRotationOffset(float degrees) {
     if (!std::isfinite(degrees) || !ARing_isOn()) return;
     g_runtime.rotationOffset = Num_clamp(degrees, -180.0f, 180.0f);
+    RangeGateDb_rebuild();
     CRing_build();
     ARing_build();
     Radial_build();
@@ -151,6 +159,12 @@ void Runtime_setMouseMoveHook(MouseMoveHook h) { g_runtime.mouseMoveHook = h; }
 // A mode switch does not clear the active flag of the mode left.
 void Runtime_setRadarMode(int mode) {
     g_runtime.radarMode = mode;
+    if (mode == 1) {
+        CoastDb_resetFade();
+        DtedDb_lightAll();
+        RawVideo_restoreLife();
+        RangeGateDb_lightAll();
+    }
     if (mode == 2) Radar_setPpiActive(1);
     else if (mode == 3) ARMode_setActive(1);
     else if (mode == 4) BMode_setActive(1);
@@ -164,13 +178,25 @@ void Runtime_recomputeAll() {
     PPIMode_rebuild();
     ARMode_setRange();
     BMode_rebuild();
+    CoastDb_rebuild();
+    ArcInfDb_rebuild();
+    NavChartDb_project();
+    DtedDb_projectTiles();
+    RawVideo_rebuild();
+    RangeGateDb_rebuild();
 }
 
 void Runtime_reset() {
     PPIMode_clear();
     ARMode_clear();
     BMode_clear();
+    CoastDb_freeMem();
+    ArcInfDb_freeMem();
+    NavChartDb_freeMem();
+    DtedDb_freeMem();
+    RawVideo_free();
     DBank_clearAll();
+    RangeGateDb_freeMem();
 }
 
 // ---- Lifecycle
@@ -196,6 +222,7 @@ static void claimRingOrEnd() {
 
 void Runtime_init() {
     claimRingOrEnd();
+    RangeGateDb_init();
     Module_loadEchoTexture();
     Runtime_setZoom(1);
     if (g_runtime.initState == -1) {
@@ -214,9 +241,14 @@ void Runtime_init() {
     Radial_init(Module_config()->maxRadials);
     Radar_init();
     DBank_init();
+    RawVideo_init();
     PPIMode_init();
     ARMode_init();
     BMode_init();
+    CoastDb_init();
+    ArcInfDb_init();
+    NavChartDb_init();
+    DtedDb_init();
     Module_bindHooks();
     Runtime_setRotationSpeed(10);
     Runtime_smoothLines(1);
@@ -235,17 +267,25 @@ static void updateMode(float angle) {
         // Twice: the second pass finds what the hooks left unconsumed.
         PPIMode_update(angle);
         PPIMode_update(angle);
+        DtedDb_update(angle);
+        RangeGateDb_update(angle);
         break;
     case 2:
         if (g_runtime.decayOn) {
             PPIMode_decay();
             Radial_decay();
             CGrid_decay();
+            CoastDb_decay();
+            DtedDb_decay();
+            RawVideo_decay();
+            RangeGateDb_decay();
         }
         PPIMode_updateMeasure();
         CGrid_sweep(angle);
         Radial_sweep(angle);
         PPIMode_update(angle);
+        DtedDb_update(angle);
+        RangeGateDb_update(angle);
         break;
     case 3:
         if (g_runtime.decayOn) ARMode_decay();
@@ -254,7 +294,14 @@ static void updateMode(float angle) {
     case 4:
         BMode_updateMeasure();
         BMode_update(angle);
-        if (g_runtime.decayOn) BMode_decay();
+        DtedDb_update(angle);
+        RangeGateDb_update(angle);
+        if (g_runtime.decayOn) {
+            BMode_decay();
+            DtedDb_decay();
+            RawVideo_decay();
+            RangeGateDb_decay();
+        }
         break;
     default:
         break;
@@ -264,11 +311,14 @@ static void updateMode(float angle) {
 void Runtime_update() {
     const float angle = Wiper_getAngle();
     DBank_update(angle);
+    RawVideo_import(angle);
     updateMode(angle);
     if (Wiper_step() != 0) {
         DBank_newTurn();
         PPIMode_newTurn();
         BMode_newTurn();
+        CoastDb_resetColor();
+        DtedDb_newTurn();
     }
     RControl_process();
     Udp_dispatch();
@@ -294,14 +344,27 @@ static void drawInfoLine() {
 
 const char* Runtime_infoLine() { return s_text.info; }
 
+// The data layers, under the echoes, in the same order in every mode
+// that shows them.
+static void drawLayers() {
+    RawVideo_draw();
+    DtedDb_draw();
+    ArcInfDb_draw();
+    NavChartDb_draw();
+    CoastDb_draw();
+    RangeGateDb_draw();
+}
+
 static void displayMode() {
     switch (g_runtime.radarMode) {
     case 1:
+        drawLayers();
         PPIMode_drawEchoes();
         PPIMode_drawOverlays();
         PPIMode_drawMeasure();
         break;
     case 2:
+        drawLayers();
         PPIMode_drawEchoes();
         Wiper_draw();
         Radial_draw();
@@ -315,6 +378,7 @@ static void displayMode() {
         ARMode_draw();
         break;
     case 4:
+        drawLayers();
         BMode_draw();
         BMode_drawMeasure();
         break;
@@ -343,6 +407,12 @@ void Runtime_display() {
 
 void Runtime_shutdown() {
     Log_close();
+    CoastDb_freeMem();
+    ArcInfDb_freeMem();
+    NavChartDb_freeMem();
+    DtedDb_freeMem();
+    RawVideo_free();
+    RangeGateDb_freeMem();
     Module_runShutdownHooks();
 }
 
