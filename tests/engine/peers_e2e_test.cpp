@@ -47,6 +47,15 @@ static void sendCommand(const char* name, int i0 = 0, float f0 = 0) {
     ASSERT_EQ(Udp_send(&d, (int)sizeof d), 1);
 }
 
+// Starts the engine, attaches its bank as a feeder does and points this
+// process's UDP sender at it.
+static void startWithBankAndSender(EngineProcess& engine, DBankHeader** bank) {
+    ASSERT_TRUE(engine.start());
+    *bank = DBank_connect(engine.bankKey);
+    ASSERT_NE(*bank, nullptr);
+    ASSERT_EQ(Udp_openSender("127.0.0.1", engine.port), 1);
+}
+
 // ---- A bank writer that breaks its counts
 
 // The writer flips the counts between wildly negative and sound values as
@@ -54,10 +63,8 @@ static void sendCommand(const char* name, int i0 = 0, float f0 = 0) {
 // a count twice writes records before the start of the area.
 TEST(Peers, CountsRewrittenNegativeWhileListsArriveNeverWriteOutsideTheArea) {
     EngineProcess engine;
-    ASSERT_TRUE(engine.start());
-    DBankHeader* bank = DBank_connect(engine.bankKey);
-    ASSERT_NE(bank, nullptr);
-    ASSERT_EQ(Udp_openSender("127.0.0.1", engine.port), 1);
+    DBankHeader* bank = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startWithBankAndSender(engine, &bank));
 
     std::atomic<bool> run{true};
     std::thread writer([&] {
@@ -144,10 +151,8 @@ TEST(Peers, RingWordsThatDisagreeAreResynchronisedAndTheNextPostRuns) {
 // dropped with one log line.
 TEST(Peers, UdpCommandsWaitWhileAClientHoldsThePosterLockAndRunWhenItIsFree) {
     EngineProcess engine;
-    ASSERT_TRUE(engine.start());
-    DBankHeader* bank = DBank_connect(engine.bankKey);
-    ASSERT_NE(bank, nullptr);
-    ASSERT_EQ(Udp_openSender("127.0.0.1", engine.port), 1);
+    DBankHeader* bank = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startWithBankAndSender(engine, &bank));
 
     const int lock = Shm_lockKey(engine.ringKey, "post", 1000);
     ASSERT_GE(lock, 0);
@@ -179,25 +184,44 @@ TEST(Peers, UdpCommandsWaitWhileAClientHoldsThePosterLockAndRunWhenItIsFree) {
     EXPECT_EQ(engine.stop(), 0);
 }
 
-// A guard lock held by a stopped program at the engine's start: the engine
-// says so on the terminal and in its log after a short wait, and ends as an
-// engine without a ring does, instead of hanging in the lock.
-TEST(Peers, AGuardLockHeldAtStartIsReportedAndTheEngineEnds) {
-    EngineProcess engine;
-    engine.ringKey = TestEnv_uniqueKey();
-    engine.bankKey = TestEnv_uniqueKey();
-    engine.port = TestEnv_uniquePort();
-    engine.dir = TestEnv_scratchDir();
-    const int lock = Shm_lockKey(engine.ringKey, "guard", 1000);
-    ASSERT_GE(lock, 0);
-    std::vector<std::string> env = engine.clientEnv();
-    env.push_back("TERUX_WINSIZE=200");
-    const pid_t pid = TestEnv_spawn(TestEnv_program("terux"), env, {}, engine.dir + "/console.txt");
-    EXPECT_EQ(TestEnv_waitExit(pid, 15000), 0);
-    Shm_unlockKey(engine.ringKey, "guard", lock);
-    const std::string said = "its guard lock stayed held by another program for 300 ms";
-    EXPECT_TRUE(contains(TestEnv_readFile(engine.dir + "/console.txt"), said));
-    EXPECT_TRUE(contains(engine.log(), said));
+// A lock held by a stopped program at the engine's start is said on the
+// terminal and in the log after a short wait instead of hanging the start:
+// without the guard the engine cannot attach its ring and ends as an engine
+// without a ring does; without the poster lock it resets the ring anyway
+// and runs.
+struct StartLockCase {
+    const char* purpose;
+    const char* said;
+    bool runs;
+};
+static const StartLockCase kStartLocks[] = {
+    {"guard", "its guard lock stayed held by another program for 300 ms", false},
+    {"post", "stayed held by another program for 300 ms; resetting the ring without it", true},
+};
+
+TEST(Peers, ALockHeldAtStartIsReportedAndTheStartGoesOn) {
+    for (const StartLockCase& c : kStartLocks) {
+        SCOPED_TRACE(c.purpose);
+        EngineProcess engine;
+        engine.ringKey = TestEnv_uniqueKey();
+        engine.dir = TestEnv_scratchDir();
+        const int lock = Shm_lockKey(engine.ringKey, c.purpose, 1000);
+        ASSERT_GE(lock, 0);
+        if (c.runs) {
+            ASSERT_TRUE(engine.start());
+            EXPECT_EQ(engine.stop(), 0);
+        } else {
+            engine.bankKey = TestEnv_uniqueKey();
+            engine.port = TestEnv_uniquePort();
+            std::vector<std::string> env = engine.clientEnv();
+            env.push_back("TERUX_WINSIZE=200");
+            const pid_t pid = TestEnv_spawn(TestEnv_program("terux"), env, {}, engine.dir + "/console.txt");
+            EXPECT_EQ(TestEnv_waitExit(pid, 15000), 0);
+        }
+        Shm_unlockKey(engine.ringKey, c.purpose, lock);
+        EXPECT_TRUE(contains(TestEnv_readFile(engine.dir + "/console.txt"), c.said));
+        EXPECT_TRUE(contains(engine.log(), c.said));
+    }
 }
 
 // ---- A second engine on the same ring
@@ -267,11 +291,9 @@ TEST(Peers, AStopEndsTheEngineDuringTheLongSleepOfALowFrameRate) {
 // and control bytes is written escaped, so it forges no line.
 TEST(Peers, AFloodOfBadRecordsCostsOneLineAndNamesAreWrittenEscaped) {
     EngineProcess engine;
-    ASSERT_TRUE(engine.start());
+    DBankHeader* bank = nullptr;
+    ASSERT_NO_FATAL_FAILURE(startWithBankAndSender(engine, &bank));
     ASSERT_TRUE(engine.post("DBank_setIncrementalMode"));
-    DBankHeader* bank = DBank_connect(engine.bankKey);
-    ASSERT_NE(bank, nullptr);
-    ASSERT_EQ(Udp_openSender("127.0.0.1", engine.port), 1);
     static XEchoListDatagram bad;
     bad.count = kUdpListCapacity;
     for (XEchoRecord& r : bad.records) {
