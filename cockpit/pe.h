@@ -130,7 +130,10 @@ struct PanelXEchoEntry {
 struct EchoSector  { int count; PanelEchoEntry entries[kSectorEchoes]; };
 struct XEchoSector { int count; PanelXEchoEntry entries[kSectorXEchoes]; };
 
-// One parsed replay line; see Bank_parseLine.
+// A projection from azimuth (rad) and range (km) to GL units.
+typedef void (*PolarToScreenFn)(float azimuth, float range, int* x, int* y);
+
+// One parsed replay line; see DBank_parseLine.
 struct ReplayLine {
     int   turn, echoStamp, xEchoStamp;
     float azimuth, unused, range;
@@ -168,6 +171,9 @@ int   DBank_rangeMetres();
 EchoSector*  DBank_echoSector(int s);
 XEchoSector* DBank_xEchoSector(int s);
 PanelBank*   DBank_segment();
+// The first echo in use whose projected point lies at a squared distance
+// below `reach` from (x, y) in GL units, or null.
+const PanelEchoEntry* DBank_nearestEcho(PolarToScreenFn project, int x, int y, double reach);
 // 1 when the whole text is one well-formed replay line.
 int   DBank_parseLine(const char* text, ReplayLine* out);
 
@@ -282,7 +288,6 @@ struct PanelInlay {
 };
 typedef void (*InlayFeedHook)(float azimuth, const PanelEchoEntry& echo);
 typedef void (*InlayDrawHook)(const PanelInlay& inlay, int x, int y);
-typedef void (*PolarToScreenFn)(float azimuth, float range, int* x, int* y);
 struct PanelInlayList {
     int mode, count;
     float decay;
@@ -481,6 +486,8 @@ PanelInlayList* BMode_inlays();
 
 constexpr int kSpriteTexture = 10;
 void PanelHooks_register();
+// The PPI and A/R hooks: the runtime's defaults, installed again by the registration.
+void PanelHooks_installPpiAndAr();
 int  PanelHooks_loadTexture(const char* file);
 void PanelHooks_ppiClutter(float beam);
 int  PanelHooks_ppiEcho(float az, const PanelEchoEntry& e);

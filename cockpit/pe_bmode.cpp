@@ -262,25 +262,10 @@ void BMode_draw() {
 int BMode_pick(int x, int y) {
     int gx, gy;
     BMode_windowToScreen(x, y, &gx, &gy);
-    const double reach = Radar_getRangeRatio() * 500.0;
-    for (int s = 0; s < kSectors; s++) {
-        EchoSector* sec = DBank_echoSector(s);
-        for (int i = 0; i < sec->count; i++) {
-            const PanelEchoEntry& e = sec->entries[i];
-            if (e.id == 0) continue;
-            int ex, ey;
-            BMode_project(e.azimuth, e.range, &ex, &ey);
-            const double dx = ex - gx, dy = ey - gy;
-            if (dx * dx + dy * dy < reach) {
-                if (s_b.pickHook) s_b.pickHook(&e);
-                DBank_selectEcho(e.id);
-                return 1;
-            }
-        }
-    }
-    if (s_b.pickHook) s_b.pickHook(nullptr);
-    DBank_selectEcho(-1);
-    return 0;
+    const PanelEchoEntry* e = DBank_nearestEcho(BMode_project, gx, gy, Radar_getRangeRatio() * 500.0);
+    if (s_b.pickHook) s_b.pickHook(e);
+    DBank_selectEcho(e ? e->id : -1);
+    return e ? 1 : 0;
 }
 
 int  BMode_measureButton(int x, int y, int phase) { return Measure_button(&s_b.ruler, x, y, phase); }

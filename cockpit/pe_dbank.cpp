@@ -154,6 +154,19 @@ float DBank_resolution() { return s_bank.resolution; }
 int  DBank_xEchoMode() { return s_bank.mode; }
 PanelBank* DBank_segment() { return s_bank.seg; }
 
+const PanelEchoEntry* DBank_nearestEcho(PolarToScreenFn project, int x, int y, double reach) {
+    for (const EchoSector& sec : s_bank.echoes)
+        for (int i = 0; i < sec.count; i++) {
+            const PanelEchoEntry& e = sec.entries[i];
+            if (e.id == 0) continue;
+            int ex, ey;
+            project(e.azimuth, e.range, &ex, &ey);
+            const double dx = ex - x, dy = ey - y;
+            if (dx * dx + dy * dy < reach) return &e;
+        }
+    return nullptr;
+}
+
 // ---- Expiry ----
 
 // Entries older than two frames go free; the tail of free entries is

@@ -45,9 +45,7 @@ int PanelHooks_loadTexture(const char* file) {
     return result;
 }
 
-void PanelHooks_register() {
-    PanelHooks_loadTexture("plot2.tga");
-    Runtime_setPostDisplayHook(PanelHooks_drawCredit);
+void PanelHooks_installPpiAndAr() {
     PPIMode_setEchoHook(PanelHooks_ppiEcho);
     PPIMode_setXEchoHook(PanelHooks_ppiXEcho);
     PPIMode_setFrameHook(PanelHooks_ppiClutter);
@@ -60,6 +58,12 @@ void PanelHooks_register() {
     ARMode_setXEchoWindowHook(PanelHooks_arXEchoWindow);
     ARMode_setNoiseHook(PanelHooks_arNoise);
     ARMode_setWindowNoiseHook(PanelHooks_arWindowNoise);
+}
+
+void PanelHooks_register() {
+    PanelHooks_loadTexture("plot2.tga");
+    Runtime_setPostDisplayHook(PanelHooks_drawCredit);
+    PanelHooks_installPpiAndAr();
     BMode_setEchoHook(PanelHooks_bEcho);
     BMode_setXEchoHook(PanelHooks_bXEcho);
     BMode_setIncrustHook(PanelHooks_bIncrustFeed);

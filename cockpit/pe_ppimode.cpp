@@ -108,6 +108,24 @@ static bool finiteBlob(float az, float range, float size, float intensity) {
     return std::isfinite(az) && std::isfinite(range) && std::isfinite(size) && std::isfinite(intensity);
 }
 
+// A blob that refreshes nothing takes the first free slot (2), else is
+// appended (1), else the full cell refuses it with the adder's message (0).
+static int newBlob(PpiCell* cell, const char* adder, float az, float range, float size, int kind,
+                   float intensity, float r, float g, float b, int drawKind) {
+    for (int i = 0; i < cell->count; i++) {
+        if (cell->blobs[i].size == 0) {
+            fillBlob(&cell->blobs[i], az, range, size, kind, intensity, r, g, b, drawKind);
+            return 2;
+        }
+    }
+    if (cell->count >= kPpiCellBlobs) {
+        printf("%s warning! MaxSize (%d) reached!\n", adder, kPpiCellBlobs);
+        return 0;
+    }
+    fillBlob(&cell->blobs[cell->count++], az, range, size, kind, intensity, r, g, b, drawKind);
+    return 1;
+}
+
 // 3 refreshed, 2 free slot taken, 1 appended, 0 cell full.
 int PPIMode_addEcho(float az, float range, float size, int kind, float intensity, float r, float g, float b,
                     int drawKind) {
@@ -121,18 +139,7 @@ int PPIMode_addEcho(float az, float range, float size, int kind, float intensity
             return 3;
         }
     }
-    for (int i = 0; i < cell.count; i++) {
-        if (cell.blobs[i].size == 0) {
-            fillBlob(&cell.blobs[i], az, range, size, kind, intensity, r, g, b, drawKind);
-            return 2;
-        }
-    }
-    if (cell.count >= kPpiCellBlobs) {
-        printf("PPIMode_addEcho warning! MaxSize (%d) reached!\n", kPpiCellBlobs);
-        return 0;
-    }
-    fillBlob(&cell.blobs[cell.count++], az, range, size, kind, intensity, r, g, b, drawKind);
-    return 1;
+    return newBlob(&cell, "PPIMode_addEcho", az, range, size, kind, intensity, r, g, b, drawKind);
 }
 
 // As PPIMode_addEcho, but ground clutter refreshes a blob of its kind at
@@ -153,18 +160,7 @@ int PPIMode_addXEcho(float az, float range, float size, int kind, float intensit
             return 3;
         }
     }
-    for (int i = 0; i < cell.count; i++) {
-        if (cell.blobs[i].size == 0) {
-            fillBlob(&cell.blobs[i], az, range, size, kind, intensity, r, g, b, drawKind);
-            return 2;
-        }
-    }
-    if (cell.count >= kPpiCellBlobs) {
-        printf("PPIMode_addXEcho warning! MaxSize (%d) reached!\n", kPpiCellBlobs);
-        return 0;
-    }
-    fillBlob(&cell.blobs[cell.count++], az, range, size, kind, intensity, r, g, b, drawKind);
-    return 1;
+    return newBlob(&cell, "PPIMode_addXEcho", az, range, size, kind, intensity, r, g, b, drawKind);
 }
 
 void PPIMode_decay() {
@@ -315,25 +311,10 @@ void PPIMode_screenToPolar(int x, int y, float* az, float* range) {
 int PPIMode_pick(int x, int y) {
     int gx, gy;
     Radar_windowToScreen(x, y, &gx, &gy);
-    const double reach = Radar_getRangeRatio() * 500.0;
-    for (int s = 0; s < kSectors; s++) {
-        EchoSector* sec = DBank_echoSector(s);
-        for (int i = 0; i < sec->count; i++) {
-            const PanelEchoEntry& e = sec->entries[i];
-            if (e.id == 0) continue;
-            int ex, ey;
-            PPIMode_polarToScreen(e.azimuth, e.range, &ex, &ey);
-            const double dx = ex - gx, dy = ey - gy;
-            if (dx * dx + dy * dy < reach) {
-                if (s_ppi.pickHook) s_ppi.pickHook(&e);
-                DBank_selectEcho(e.id);
-                return 1;
-            }
-        }
-    }
-    if (s_ppi.pickHook) s_ppi.pickHook(nullptr);
-    DBank_selectEcho(-1);
-    return 0;
+    const PanelEchoEntry* e = DBank_nearestEcho(PPIMode_polarToScreen, gx, gy, Radar_getRangeRatio() * 500.0);
+    if (s_ppi.pickHook) s_ppi.pickHook(e);
+    DBank_selectEcho(e ? e->id : -1);
+    return e ? 1 : 0;
 }
 
 int  PPIMode_measureButton(int x, int y, int phase) { return Measure_button(&s_ppi.ruler, x, y, phase); }

@@ -127,20 +127,6 @@ void Runtime_mouseUp(int x, int y, int b) {
 
 // ---- Init ----
 
-static void installDefaultHooks() {
-    PPIMode_setFrameHook(PanelHooks_ppiClutter);
-    PPIMode_setEchoHook(PanelHooks_ppiEcho);
-    PPIMode_setXEchoHook(PanelHooks_ppiXEcho);
-    PPIMode_setIncrustHook(PanelHooks_ppiIncrustFeed);
-    PPIMode_setIncrustDrawHook(PanelHooks_drawPpiIncrust);
-    PPIMode_setPickHook(PanelHooks_ppiPick);
-    ARMode_setEchoHook(PanelHooks_arEcho);
-    ARMode_setEchoWindowHook(PanelHooks_arEchoWindow);
-    ARMode_setXEchoHook(PanelHooks_arXEcho);
-    ARMode_setXEchoWindowHook(PanelHooks_arXEchoWindow);
-    ARMode_setNoiseHook(PanelHooks_arNoise);
-    ARMode_setWindowNoiseHook(PanelHooks_arWindowNoise);
-}
 
 void Runtime_init() {
     if (s_rt.sizeState == -1) {
@@ -162,7 +148,7 @@ void Runtime_init() {
     PPIMode_init();
     ARMode_init();
     BMode_init();
-    installDefaultHooks();
+    PanelHooks_installPpiAndAr();
     for (const VoidHook* h = kInitHooks; *h; h++) (*h)();
     Runtime_recomputeAll();
     s_rt.sizeState = 1;

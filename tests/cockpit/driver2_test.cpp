@@ -187,3 +187,30 @@ TEST_F(Driver2Draw, ViewportIsTheBoxGrownByATwentieth) {
     EXPECT_EQ(Runtime_getFrameCount(), 2) << "each draw steps the engine once";
     Rt_removeDrivers();
 }
+
+TEST_F(Driver2Draw, HiddenScopeDoesNotStepAndPowerCyclesContinue) {
+    DBank_setKey(TestEnv_uniqueKey());
+    DBank_setReplayPath("/nonexistent/fdtest.txt");
+    Runtime_reset();
+    Rt_reset();
+    Driver2_reset();
+    ASSERT_TRUE(Scope_createPanel());
+    testing::internal::CaptureStdout();
+    Rt_loadDrivers();
+    Rt_startMachine(&g_scopeMain);
+    Rt_drawObject("gdiObj");
+    EXPECT_EQ(Runtime_getFrameCount(), 0) << "hidden before power on: not drawn, not stepped";
+    Rt_setControl(&g_scopeMain, "ON/OFF", 0, "on");
+    Rt_drawObject("gdiObj");
+    Rt_drawObject("gdiObj");
+    const float angle = Wiper_getAngle();
+    Rt_setControl(&g_scopeMain, "ON/OFF", 0, "off");
+    Rt_drawObject("gdiObj");
+    EXPECT_EQ(Runtime_getFrameCount(), 2);
+    Rt_setControl(&g_scopeMain, "ON/OFF", 0, "on");
+    EXPECT_FLOAT_EQ(Wiper_getAngle(), angle) << "the engine kept its state while hidden";
+    Rt_drawObject("gdiObj");
+    EXPECT_EQ(Runtime_getFrameCount(), 3);
+    Rt_removeDrivers();
+    testing::internal::GetCapturedStdout();
+}

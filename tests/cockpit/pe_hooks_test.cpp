@@ -168,3 +168,39 @@ TEST_F(PeHooks, MissingSpriteIsReportedOnce) {
     startEngine("");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error! texture.tga not found!\n");
 }
+
+// The clutter's three draws come in the order range, size, azimuth: replay
+// the generator by hand and find the same blob.
+TEST_F(PeHooks, ClutterDrawsInTheOrderRangeSizeAzimuth) {
+    Radar_setScale(1000, 1000);
+    Runtime_setNoise(1);
+    Num_srand(7);
+    const float range = Num_rand() / 32767.0f * Radar_outerPixels();
+    const float size = 2 * (Num_rand() / 32767.0f) - 1 > 0.2f ? 1 : 2;
+    const float az = 0.5f - Num_rand() / 32767.0f * (float)(5 * kDegToRad);
+    Num_srand(7);
+    PanelHooks_ppiClutter(0.5f);
+    const PanelPpiEcho& b = PPIMode_cell(PPIMode_cellOf(az))->blobs[0];
+    EXPECT_FLOAT_EQ(b.range, range);
+    EXPECT_EQ(b.size, (int)size);
+    EXPECT_FLOAT_EQ(b.azimuth, az);
+    EXPECT_FLOAT_EQ(b.intensity, 6.0f / 6);
+}
+
+struct IntensityCase { const char* name; float range; float ppi; float b; };
+// R = 300 km, c = 6: PPI (900 - 2r - 1) / 299, B-scope (450 - 1.3r - 0.2) / 299.
+static const IntensityCase kIntensities[] = {
+    {"at the radar",  0,   899.0f / 299,             449.8f / 299},
+    {"at 100 km",     100, (900 - 200 - 1.0f) / 299, (450 - 130 - 0.2f) / 299},
+};
+TEST_F(PeHooks, EchoIntensityFallsWithRange) {
+    for (const IntensityCase& c : kIntensities) {
+        SCOPED_TRACE(c.name);
+        startEngine("");
+        Radar_setScale(300, 300);
+        PanelHooks_ppiEcho((float)(10.5 * kDegToRad), entry(1, 10.5f, c.range));
+        EXPECT_NEAR(PPIMode_cell(10)->blobs[0].intensity, c.ppi, 1e-4);
+        PanelHooks_bEcho(0, entry(1, 10.5f, c.range));
+        EXPECT_NEAR(BMode_cell(5)->blobs[0].intensity, c.b, 1e-4);
+    }
+}
