@@ -17,4 +17,4 @@ build="$top/build/bench-release"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERUX_TESTS=OFF >/dev/null
 cmake --build "$build" --parallel --target bench_frame
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
-exec xvfb-run -a -s "-screen 0 1280x1100x24" "$build/bin/bench_frame" "$@"
+exec "$top/scripts/xvfb.sh" 1280x1100x24 "$build/bin/bench_frame" "$@"

@@ -8,7 +8,7 @@ cmake --build "$top/build/release" --parallel
 export TERUX_DIR="${TERUX_DIR:-$top}"
 cd "$TERUX_DIR"
 if [ -z "${DISPLAY:-}" ]; then
-  echo "No DISPLAY: starting the engine under a virtual X server (xvfb-run)."
-  exec xvfb-run -a -s "-screen 0 1280x1100x24" "$top/build/release/bin/terux" "$@"
+  echo "No DISPLAY: starting the engine under a virtual X server."
+  exec "$top/scripts/xvfb.sh" 1280x1100x24 "$top/build/release/bin/terux" "$@"
 fi
 exec "$top/build/release/bin/terux" "$@"

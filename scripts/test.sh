@@ -14,5 +14,5 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 cd "$build"
-exec xvfb-run -a -s "-screen 0 1600x1200x24" \
+exec "$top/scripts/xvfb.sh" 1600x1200x24 \
   ctest --output-on-failure --no-tests=error -j "$jobs" "$@"

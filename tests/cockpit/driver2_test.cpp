@@ -1,13 +1,13 @@
 // driver2_test.cpp -- the plug map and its threshold, the offsets' settle
 // rule, the locator sequences, and the viewport fixed at the first draw.
 #include "gl_fixture.h"
-#include "panel_fixture.h"
+#include "cockpit_fixture.h"
 
 #include <cmath>
 
 using namespace pe;
 
-class Driver2 : public PanelFixture {
+class Driver2 : public CockpitFixture {
 protected:
     RtObject* gdi() { return Rt_find("gdiObj"); }
     // Sends a value on plug -10 - element, as the channel would.

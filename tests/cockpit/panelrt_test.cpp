@@ -1,13 +1,13 @@
 // panelrt_test.cpp -- the panel runtime: the state machine "MAIN", plug
 // delivery in element order and on change, toolkit calls and refusals.
-#include "panel_fixture.h"
+#include "cockpit_fixture.h"
 
 #include <cmath>
 #include <vector>
 
-using PanelRuntime = PanelFixture;
+using CockpitRuntime = CockpitFixture;
 
-TEST_F(PanelRuntime, StartHidesTheScopeAndWiresThePlugs) {
+TEST_F(CockpitRuntime, StartHidesTheScopeAndWiresThePlugs) {
     EXPECT_EQ(g_scopeMain.state, ScopeWaitPower);
     EXPECT_FALSE(Rt_objectShown("gdiObj"));
     EXPECT_EQ(Driver2_plugInputs(), 26) << "one input per wired plug";
@@ -26,7 +26,7 @@ static const MachineCase kMachine[] = {
     {"a toggle stays in power1",               "Grid",   2,  nullptr, ScopePower1,    ScopePower1},
     {"power off",                              "ON/OFF", 0,  "off",   ScopePower1,    ScopeWaitPower},
 };
-TEST_F(PanelRuntime, MainTransitions) {
+TEST_F(CockpitRuntime, MainTransitions) {
     for (const MachineCase& c : kMachine) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(g_scopeMain.state, c.from);
@@ -36,7 +36,7 @@ TEST_F(PanelRuntime, MainTransitions) {
     }
 }
 
-TEST_F(PanelRuntime, PowerOnDrivesTheFrameControls) {
+TEST_F(CockpitRuntime, PowerOnDrivesTheFrameControls) {
     set("X Offset", 0.5f);
     set("AR Win Size", 70);
     set("Power", 0.9f);
@@ -47,7 +47,7 @@ TEST_F(PanelRuntime, PowerOnDrivesTheFrameControls) {
     EXPECT_FLOAT_EQ(Session_Common.Location[23], 0.5f);
 }
 
-TEST_F(PanelRuntime, PotEventsReachTheDriverAsPlugMinus128) {
+TEST_F(CockpitRuntime, PotEventsReachTheDriverAsPlugMinus128) {
     set("ON/OFF", 0, "on");
     const int before = Driver2_plugInputs();
     set("Speed", 33);
@@ -58,7 +58,7 @@ TEST_F(PanelRuntime, PotEventsReachTheDriverAsPlugMinus128) {
     EXPECT_FLOAT_EQ(pe::Wiper_speed(), 33);
 }
 
-TEST_F(PanelRuntime, ChangesGoOutInElementOrderOnlyWhenChanged) {
+TEST_F(CockpitRuntime, ChangesGoOutInElementOrderOnlyWhenChanged) {
     const int before = Driver2_plugInputs();
     Session_Common.Location[7] = 150;
     Session_Common.Location[2] = 90;
@@ -80,7 +80,7 @@ static const RefusalCase kRefusals[] = {
     {"no such control",                 "Volume",     1,   nullptr},
     {"a field is not a control",        "DIST",       1,   nullptr},
 };
-TEST_F(PanelRuntime, ControlValuesThatDoNotExistAreRefused) {
+TEST_F(CockpitRuntime, ControlValuesThatDoNotExistAreRefused) {
     for (const RefusalCase& c : kRefusals) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(set(c.control, c.value, c.text));
@@ -88,7 +88,7 @@ TEST_F(PanelRuntime, ControlValuesThatDoNotExistAreRefused) {
     EXPECT_EQ(g_scopeMain.state, ScopeWaitPower);
 }
 
-TEST_F(PanelRuntime, ConnectPlugChecksItsArguments) {
+TEST_F(CockpitRuntime, ConnectPlugChecksItsArguments) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(Connect_Plug("gdiObj.gdi", -10, "Session_Other", "Location", -1, 0, 1), -1);
     EXPECT_EQ(Connect_Plug("gdiObj.gdi", -10, "Session_Common", "Location", -1, 200, 1), -1);
@@ -98,7 +98,7 @@ TEST_F(PanelRuntime, ConnectPlugChecksItsArguments) {
     EXPECT_EQ(Drive_Pot(Get_Frame("ppiObj", "", 0, 0), "spd_pot", 1), -1) << "spd_pot is not in ppiObj";
 }
 
-TEST_F(PanelRuntime, OutputPlugsFillTheFields) {
+TEST_F(CockpitRuntime, OutputPlugsFillTheFields) {
     frame();
     EXPECT_FLOAT_EQ(Session_Common.Location[30], 99999);
     EXPECT_FLOAT_EQ(Session_Common.Location[31], 99999);
@@ -115,7 +115,7 @@ TEST_F(PanelRuntime, OutputPlugsFillTheFields) {
     EXPECT_NEAR(Session_Common.Location[32], 28.6479f, 1e-3);
 }
 
-TEST_F(PanelRuntime, RemoveFreesTheBlock) {
+TEST_F(CockpitRuntime, RemoveFreesTheBlock) {
     testing::internal::CaptureStdout();
     Rt_removeDrivers();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "driver2::remove_fct\n");
@@ -125,7 +125,7 @@ TEST_F(PanelRuntime, RemoveFreesTheBlock) {
 // A machine of its own: NILEVENT chains and patterns.
 static std::vector<int> s_actions;
 static int record(RtStateMachine*, const RtEventData*, int, int action) { s_actions.push_back(action); return 0; }
-TEST(PanelMachine, NilEventsChainAndPatternsMatchWholeValues) {
+TEST(CockpitMachine, NilEventsChainAndPatternsMatchWholeValues) {
     static const RtTransition t[] = {
         {0, RtNilEvent, nullptr, nullptr, 1, 1},
         {1, RtNilEvent, nullptr, nullptr, 2, 2},

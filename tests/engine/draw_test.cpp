@@ -431,7 +431,7 @@ TEST_F(DrawBatchTest, TextOutsideABatchAndInANewWindow) {
     EXPECT_EQ(differing(frame(), expected), 0) << "drawn at once";
     // The glyphs and strings kept for the old context are gone with it.
     Plat_closeWindow();
-    ASSERT_TRUE(Plat_openWindow(width, height, "terux test", "TeruxTest"));
+    ASSERT_TRUE(GlFixture_openWindow(width, height));
     glDisable(GL_DITHER);
     clear();
     drawLabelsBatched({l});

@@ -6,11 +6,24 @@
 #include <GL/glu.h>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
+
+bool GlFixture_openWindow(int width, int height) {
+    for (int attempt = 0; attempt < 6; attempt++) {
+        if (attempt > 0) {
+            timespec ts{0, 200000000L};
+            nanosleep(&ts, nullptr);
+        }
+        if (Plat_openWindow(width, height, "terux test", "TeruxTest")) return true;
+    }
+    return false;
+}
 
 void GlFixture::SetUp() {
     if (!getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    ASSERT_TRUE(Plat_openWindow(width, height, "terux test", "TeruxTest"));
+    ASSERT_TRUE(GlFixture_openWindow(width, height))
+        << "no window on display " << getenv("DISPLAY") << " after 6 attempts";
     Plat_initGlut();
     glDisable(GL_LINE_SMOOTH);
     glDisable(GL_POINT_SMOOTH);

@@ -32,6 +32,11 @@ protected:
     int viewW_ = 1, viewH_ = 1;
 };
 
+// Opens the test window on $DISPLAY. An X server can refuse a client for a
+// moment (one busy with many clients coming and going at once), so a refused
+// open is tried again a few times over about a second before it counts.
+bool GlFixture_openWindow(int width, int height);
+
 // True when a is within tol of b in every channel.
 bool Rgb_near(const Rgb& a, const Rgb& b, int tol);
 ::std::ostream& operator<<(::std::ostream& os, const Rgb& c);

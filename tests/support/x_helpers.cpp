@@ -32,11 +32,27 @@ static XHelpState s_xhelp;
 // handler would.
 static int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
+// A server can refuse a client for a moment while many come and go: a
+// refused connection is tried again a few times over about a second, and
+// the last failure names the display.
+static Display* openPatiently(const char* name) {
+    for (int attempt = 0; attempt < 6; attempt++) {
+        if (attempt > 0) {
+            timespec ts{0, 200000000L};
+            nanosleep(&ts, nullptr);
+        }
+        if (Display* d = XOpenDisplay(name)) return d;
+    }
+    const char* shown = name ? name : getenv("DISPLAY");
+    fprintf(stderr, "x_helpers: cannot open display %s after 6 attempts\n", shown ? shown : "(unset)");
+    return nullptr;
+}
+
 static Display* display() {
     if (s_xhelp.own) return s_xhelp.own;
     if (!s_xhelp.sharedTried) {
         s_xhelp.sharedTried = true;
-        s_xhelp.shared = XOpenDisplay(nullptr);
+        s_xhelp.shared = openPatiently(nullptr);
         XSetErrorHandler(ignoreXError);
     }
     return s_xhelp.shared;
@@ -187,7 +203,7 @@ bool XHelp_useDisplay(const char* name) {
     s_xhelp.ownName.clear();
     if (!name || !*name) return true;
     XSetErrorHandler(ignoreXError);
-    s_xhelp.own = XOpenDisplay(name);
+    s_xhelp.own = openPatiently(name);
     if (s_xhelp.own) s_xhelp.ownName = name;
     return s_xhelp.own != nullptr;
 }

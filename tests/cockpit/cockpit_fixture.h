@@ -1,4 +1,4 @@
-// panel_fixture.h -- the cockpit panel without a window: its runtime with
+// cockpit_fixture.h -- the cockpit panel without a window: its runtime with
 // the prototype, driver2 loaded on gdiObj (engine started on a segment key
 // of the test's own, no replay), and the state machine started.
 #pragma once
@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-class PanelFixture : public ::testing::Test {
+class CockpitFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         pe::DBank_setKey(TestEnv_uniqueKey());
