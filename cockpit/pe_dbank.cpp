@@ -41,7 +41,13 @@ static BankState s_bank;
 static char s_replayPath[256] = "./fdtest.txt";
 static int  s_bankKey = kBankKey;
 
-void DBank_setKey(int key) { s_bankKey = key; }
+// The next DBank_open connects afresh under the new key; the old segment
+// is let go, so a process that changes keys does not fill its table.
+void DBank_setKey(int key) {
+    s_bankKey = key;
+    if (s_bank.seg) Shm_detach(s_bank.seg);
+    s_bank.seg = nullptr;
+}
 
 // ---- Sectors and filing ----
 

@@ -73,3 +73,13 @@ TEST_F(PeB, HooksGetTheWholeSectorWithTheBeamAngle) {
     EXPECT_EQ(s_calls, 2);
     EXPECT_FLOAT_EQ(s_beamSeen, (float)(20 * kDegToRad));
 }
+
+TEST_F(PeB, PpiCentreOffsetRebuildsTheRangeAxis) {
+    addB(30, 50);
+    const int before = BMode_cell(15)->blobs[0].y;
+    PPIMode_setOffset(0.5f, 0);   // the outer limit grows with the centre's distance
+    EXPECT_LT(BMode_cell(15)->blobs[0].y, before);
+    int x, y;
+    BMode_project((float)(30 * kDegToRad), 50, &x, &y);
+    EXPECT_EQ(BMode_cell(15)->blobs[0].y, y) << "blobs and grid share one projection";
+}

@@ -1,6 +1,7 @@
 // pe_dbank_test.cpp -- the panel bank: sector rounding, filing, expiry and
 // the replay of fdtest.txt, hostile lines included.
 #include "pe_fixture.h"
+#include "shm.h"
 
 #include <cmath>
 
@@ -173,4 +174,29 @@ TEST_F(PeReplayFile, SegmentMirrorsTheSweep) {
     EXPECT_EQ(b->mode, 2);
     DBank_newTurn();
     EXPECT_EQ(b->range, 300000);
+}
+
+// A segment of the wrong size under the panel's key cannot be attached or
+// created: the panel warns once and runs on its own copies of the settings.
+TEST(PeBankSegment, MissingSegmentOnlyStopsThePublishing) {
+    const int key = TestEnv_uniqueKey();
+    void* squatter = Shm_attach(100, ShmCreate | ShmReadWrite, key);
+    ASSERT_NE(squatter, nullptr);
+    DBank_setKey(key);
+    DBank_setReplayPath("/nonexistent/fdtest.txt");
+    Runtime_reset();
+    Runtime_setWindowSize(800);
+    testing::internal::CaptureStdout();
+    Runtime_init();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Warning: PPIMode cannot connect to shared memory!\n"), std::string::npos);
+    EXPECT_EQ(DBank_segment(), nullptr);
+    DBank_showXEchos(2);
+    EXPECT_EQ(DBank_xEchoMode(), 2);
+    DBank_setResolution(50);
+    EXPECT_FLOAT_EQ(DBank_resolution(), 50);
+    DBank_update(0.3f);
+    DBank_newTurn();
+    EXPECT_EQ(DBank_rangeMetres(), 300000);
+    Shm_detach(squatter);
 }
