@@ -207,9 +207,10 @@ int PlatCockpit_run(double hz) {
 
 void PlatCockpit_quit() { s_ck.quit = true; }
 
-// The events go through Fl::handle as the window system's would, so the
-// widget's own push, drag and release code runs.
-static void sendMouse(int event, int x, int y) {
+// The press goes through the window's own dispatch to the widget under the
+// pointer; the drag and the release go to the widget that took the press,
+// as the toolkit sends them, so the widget's own code moves it.
+static void setMouse(int event, int x, int y) {
     Fl::e_x = x;
     Fl::e_y = y;
     Fl::e_x_root = x + s_ck.window->x_root();
@@ -217,18 +218,24 @@ static void sendMouse(int event, int x, int y) {
     Fl::e_keysym = FL_Button + 1;
     Fl::e_state = event == FL_RELEASE ? 0 : FL_BUTTON1;
     Fl::e_is_click = 0;
-    Fl::handle(event, s_ck.window);
 }
 
 bool PlatCockpit_drag(int i, int x1, int y1, int x2, int y2) {
     if (i < 0 || i >= s_ck.count || !s_ck.window) return false;
-    const Fl_Widget* w = s_ck.widgets[i];
+    Fl_Widget* w = s_ck.widgets[i];
     const int ax = w->x() + x1, ay = w->y() + y1, bx = w->x() + x2, by = w->y() + y2;
-    sendMouse(FL_MOVE, ax, ay);
-    sendMouse(FL_PUSH, ax, ay);
+    setMouse(FL_PUSH, ax, ay);
+    if (!s_ck.window->handle(FL_PUSH)) return true;
+    Fl_Widget* target = Fl::pushed() ? Fl::pushed() : w;
     constexpr int kSteps = 8;
-    for (int k = 1; k <= kSteps; k++) sendMouse(FL_DRAG, ax + (bx - ax) * k / kSteps, ay + (by - ay) * k / kSteps);
-    sendMouse(FL_RELEASE, bx, by);
+    for (int k = 1; k <= kSteps; k++) {
+        setMouse(FL_DRAG, ax + (bx - ax) * k / kSteps, ay + (by - ay) * k / kSteps);
+        target->handle(FL_DRAG);
+    }
+    setMouse(FL_RELEASE, bx, by);
+    target->handle(FL_RELEASE);
+    Fl::pushed(nullptr);
+    Fl::flush();
     return true;
 }
 

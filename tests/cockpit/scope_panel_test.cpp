@@ -1,6 +1,6 @@
 // scope_panel_test.cpp -- the real scope_panel on an X server of its own,
-// driven by its scripted input: echoes after power on, the three modes, a
-// knob turned by a mouse drag, a pick through the locator, power off, and
+// driven by its scripted input: echoes after a click on the power button,
+// the three modes, a knob turned by a mouse drag, a pick through the locator, power off, and
 // the viewport line of the first draw. Pictures are the panel's own shots.
 #include "test_env.h"
 #include "x_helpers.h"
@@ -94,12 +94,12 @@ TEST_F(ScopePanel, PowerModesKnobAndPick) {
     const std::string out = run(
         "set Grid=3\nset Radial=3\nset Noise=0\nset Incrust=2\n"
         "frames 5\nshot before.ppm\n"
-        "set ON/OFF=on\nframes 90\nshot ppi.ppm\n"
+        "drag ON/OFF 45 20 45 20\nframes 90\nshot ppi.ppm\n"
         "press 375 192\nrelease 375 192\nframes 2\nprint 30\n"
         "print 7\ndrag Scale 35 3 67 35\nframes 2\nprint 7\nshot scaled.ppm\n"
         "set AR Mode=2\nframes 10\nshot ar.ppm\n"
         "set Grid=1\nset AR Mode=3\nframes 10\nshot bscope.ppm\n"
-        "set ON/OFF=off\nframes 3\nshot off.ppm\nquit\n");
+        "drag ON/OFF 45 20 45 20\nframes 3\nshot off.ppm\nquit\n");
     SCOPED_TRACE(out);
     EXPECT_NE(out.find("driver2::load_fct\n"), std::string::npos);
     EXPECT_NE(out.find("504 24 (24) - 504 24 (24)\n"), std::string::npos) << "gdiObj's box 24..504 in the crt area";
