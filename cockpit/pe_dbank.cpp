@@ -21,6 +21,9 @@
 namespace pe {
 
 // Longest replay line we read; a longer one is skipped whole.
+// Turn counts and stamps beyond this are refused: the bank adds to them and
+// subtracts from them, which must not overflow.
+constexpr int kMaxStamp = 1000000000;
 constexpr int kReplayLineMax = 512;
 constexpr int kReplayLinesPerFrame = 3;
 
@@ -212,6 +215,8 @@ int DBank_parseLine(const char* text, ReplayLine* out) {
         if (*p != '\n' && *p != '\r' && *p != ' ' && *p != '\t') return 0;
     if (strlen(name) > kNameChars - 1) return 0;
     if (!std::isfinite(l.azimuth) || !std::isfinite(l.range)) return 0;
+    for (int v : {l.turn, l.echoStamp, l.xEchoStamp, l.stamp})
+        if (v < -kMaxStamp || v > kMaxStamp) return 0;
     memcpy(l.name, name, strlen(name) + 1);
     l.azimuth = (float)Num_wrapPi(l.azimuth);
     *out = l;

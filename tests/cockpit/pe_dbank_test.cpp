@@ -98,6 +98,8 @@ static const LineCase kLines[] = {
     {"range infinite",           "3\t10\t10\t0.5\t0\tinf\t7\tALPHA\t0\t6\t0\t10\n", 0},
     {"letters for a number",     "x\t10\t10\t0.5\t0\t42.5\t7\tALPHA\t0\t6\t0\t10\n", 0},
     {"an empty line",            "\n", 0},
+    {"a stamp that would overflow", "3\t2147483647\t10\t0.5\t0\t42.5\t7\tALPHA\t0\t6\t0\t10\n", 0},
+    {"a turn far below zero",    "-2000000000\t10\t10\t0.5\t0\t42.5\t7\tALPHA\t0\t6\t0\t10\n", 0},
 };
 
 TEST(PeReplay, LineParsing) {
