@@ -22,6 +22,7 @@
 #include "radar.h"
 #include "runtime.h"
 #include "tga.h"
+#include "video.h"
 #include "wiper.h"
 
 #include <GL/gl.h>
@@ -561,12 +562,14 @@ int BMode_pick(int mx, int my) {
 
 // ---- View changes
 
-// After a change of the view or of the sector. The data layers and the
-// raw video have their own rebuilds in Runtime_recomputeAll.
+// After a change of the view or of the sector. The data layers have their
+// own rebuilds in Runtime_recomputeAll; the raw video's B-scope runs follow
+// the sector, so they are placed again here while the B-scope is shown.
 void BMode_rebuild() {
     if (!s_bmode.store) return;
     for (BCell& cell : s_bmode.cells)
         for (int i = 0; i < cell.count; i++) storePosition(&cell.blobs[i]);
+    if (g_runtime.radarMode == 4) RawVideo_rebuild();
     Incrust_project(&s_bmode.incrusts);
     HTrack_project(&s_bmode.htracks);
     setRulerOrigin();

@@ -22,6 +22,7 @@
 #include "rings.h"
 #include "runtime.h"
 #include "tga.h"
+#include "video.h"
 #include "wiper.h"
 
 #include <GL/gl.h>
@@ -698,6 +699,7 @@ void PPIMode_rebuild() {
 // while the centre is being dragged; the drag's end runs it.
 void PPIMode_recompute() {
     Wiper_updateLength();
+    RawVideo_rebuild();
     Measure_setOrigin(Measure_ppiRuler(), Num_toInt(g_radarView.centreX), Num_toInt(g_radarView.centreY));
     if (!Wiper_isDragging()) Runtime_recomputeAll();
     CRing_build();
