@@ -117,6 +117,7 @@ int Popup_main(int argc, char** argv) {
     glutInitWindowPosition(0, 0);
     glutInitWindowSize(client.width, client.height);
     glutCreateWindow(kTitle);
+    Plat_tagGlutWindow("Terux");
     glutKeyboardFunc(Popup_keyboard);
     glutDisplayFunc(Popup_display);
     glutIdleFunc(glutPostRedisplay);

@@ -12,6 +12,7 @@
 #include "dbank.h"
 #include "ppimode.h"
 #include "radar.h"
+#include "rangegatedb.h"
 #include "runtime.h"
 #include "sample_default.h"
 #include "wiper.h"
@@ -63,8 +64,10 @@ const char* VostrelDemo_signatureOf(int type) { return type == 1 ? "A340" : "F16
 
 int VostrelDemo_addTypedTarget(float, EchoEntry* e) {
     if (!e) return 0;
+    const int result =
+        RangeGateDb_placeTarget(e->id, VostrelDemo_signatureOf(e->type), e->azimuth, e->range, e->heading);
     e->consumed = 1;
-    return 0;
+    return result;
 }
 
 int VostrelDemo_ignoreXEcho(float, XEchoEntry*) { return 0; }

@@ -13,12 +13,14 @@
 #include "incrust.h"
 #include "ppimode.h"
 #include "radar.h"
+#include "rangegatedb.h"
 #include "runtime.h"
 #include "sample_default.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <string>
 
 class VostrelDemoTest : public ModuleRuntimeTest {
 protected:
@@ -64,16 +66,51 @@ TEST_F(VostrelDemoTest, InitRunsItsOwnSweepAndDrawsNoBlobs) {
     EXPECT_EQ(PPIMode_htrackList()->drawHook, HTrack_drawTrail);
 }
 
-TEST_F(VostrelDemoTest, EchoesAreTakenWithoutBlobsAndXEchoesLeftAlone) {
+// The two signatures of the project's library differ in their count of
+// ranges, which tells the placed one.
+struct PlaceCase { const char* name; int type; const char* signature; };
+static const PlaceCase kPlace[] = {{"type 1", 1, "A340"}, {"type 5", 5, "F16"}, {"type 0", 0, "F16"}};
+
+static size_t rangesOf(const char* signature) {
+    const RangeGateLibraryEntry* entry = RangeGateDb_findSignature(signature);
+    return entry && !entry->aspects.empty() ? entry->aspects[0].ranges.size() : 0;
+}
+
+TEST_F(VostrelDemoTest, EchoesPlaceTheirTypesSignatureWithoutBlobs) {
+    const std::string raw = std::string(TERUX_BIN_DIR) + "/../root/Data/RawData/";
+    ASSERT_EQ(RangeGateDb_loadLib((raw + "A340.rglib").c_str()), 2);
+    ASSERT_EQ(RangeGateDb_loadLib((raw + "F16.rglib").c_str()), 2);
+    ASSERT_NE(rangesOf("A340"), rangesOf("F16"));
+    int id = 20;
+    for (const PlaceCase& c : kPlace) {
+        SCOPED_TRACE(c.name);
+        EchoEntry e = EngineFixture_echoEntry(++id, 0.2f, 5.0f);
+        e.type = c.type;
+        e.heading = 0.0f;   // the first aspect
+        EXPECT_EQ(VostrelDemo_addTypedTarget(0.2f, &e), 1);
+        EXPECT_EQ(e.consumed, 1);
+        const RangeGateSignature* placed = RangeGateDb_findTarget(id);
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->ranges.size(), rangesOf(c.signature));
+        EXPECT_EQ(placed->range, 5000);
+        e.consumed = 0;
+        EXPECT_EQ(VostrelDemo_addTypedTarget(0.2f, &e), 0) << "standing still places nothing new";
+        EXPECT_EQ(e.consumed, 1);
+    }
+    EXPECT_EQ(EngineFixture_onlyPpiBlob(), nullptr);
+    EXPECT_EQ(EngineFixture_onlyBBlob(), nullptr);
+}
+
+// Without a library the entry is still taken; x-echoes are left alone.
+TEST_F(VostrelDemoTest, WithoutALibraryNothingIsPlaced) {
     EchoEntry e = EngineFixture_echoEntry(8, 0.2f, 5.0f);
     e.type = 1;
-    VostrelDemo_addTypedTarget(0.2f, &e);
+    EXPECT_EQ(VostrelDemo_addTypedTarget(0.2f, &e), 0);
     EXPECT_EQ(e.consumed, 1);
+    EXPECT_EQ(RangeGateDb_findTarget(8), nullptr);
     XEchoEntry x = EngineFixture_xEchoEntry(0.2f, 5.0f, 0.0f, 65535);
     EXPECT_EQ(VostrelDemo_ignoreXEcho(0.2f, &x), 0);
     EXPECT_EQ(x.consumed, 0);
-    EXPECT_EQ(EngineFixture_onlyPpiBlob(), nullptr);
-    EXPECT_EQ(EngineFixture_onlyBBlob(), nullptr);
 }
 
 // The PPI box has half-size 30 k, the text 1.2 of it to the right.
