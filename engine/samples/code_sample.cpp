@@ -10,15 +10,12 @@
 #include "armode.h"
 #include "bmode.h"
 #include "dbank.h"
-#include "grids.h"
 #include "incrust.h"
 #include "ppimode.h"
 #include "radar.h"
-#include "rings.h"
 #include "runtime.h"
 #include "sample_default.h"
 #include "sector_sample.h"
-#include "wiper.h"
 
 #include <GL/gl.h>
 
@@ -29,6 +26,7 @@ static const float kXEchoColor[3] = {1.0f, 0.0f, 0.0f};
 static const ModuleHook kInitHooks[] = {CodeSample_init, nullptr};
 
 // The PPI has no inlay feed: its inlays stay empty although they are shown.
+// Nothing runs before the frame.
 ModuleDescriptor CodeSample_module() {
     ModuleDescriptor m = g_defaultModule;
     m.name = "code_sample";
@@ -42,6 +40,7 @@ ModuleDescriptor CodeSample_module() {
     m.Sample_arXEchoWindowHook = CodeSample_arXEchoWindowHook;
     m.Sample_bEchoHook = CodeSample_bEchoHook;
     m.Sample_bXEchoHook = CodeSample_bXEchoHook;
+    m.Sample_preDisplay = nullptr;
     m.initHooks = kInitHooks;
     return m;
 }
@@ -51,20 +50,7 @@ ModuleDescriptor CodeSample_module() {
 void CodeSample_init() {
     Sample_loadTexture();
     Runtime_setPostDisplayHook(CodeSample_drawCodeLabel);
-    Runtime_setNoise(0);
-    Radar_setRanges(200, 100);
-    PPIMode_setOffset(0, 0);
-    CGrid_configure(30, 2);
-    Radial_configure(10, 2);
-    Wiper_configure(0, 0, 1);
-    Wiper_setAperture(-3.1415927f, 3.1415927f);
-    Wiper_setrSign(1);
-    Wiper_display(1);
-    Wiper_setBeamOffset(0);
-    CGrid_setDecay(0.005f);
-    Radial_setDecay(0.005f);
-    PPIMode_setDecay(0.005f);
-    DBank_setResolution(100);
+    SectorSample_applyScope(SampleScope{200.0f, 100.0f, 0.0f, 0.0f, 30, 2, 10, 2, 1, 3.1415927f, 0.005f});
     Module_bindHooks();
     PPIMode_setEchoDrawHook(CodeSample_drawPpiSprite);
     PPIMode_setXEchoDrawHook(Module_drawNoPpiEcho);

@@ -64,21 +64,8 @@ void SectorSample_init() {
     SectorSample_registerCallbacks();
     Sample_loadTexture();
     Runtime_setPostDisplayHook(SectorSample_drawPoweredBy);
-    Runtime_setNoise(0);
-    Radar_setRanges(3, 1.5f);
-    PPIMode_setOffset(0, -0.85f);
+    SectorSample_applyScope(SampleScope{3.0f, 1.5f, 0.0f, -0.85f, 10, 2, 15, 2, 2, 1.2566371f, 0.005f});
     PPIMode_lockOriginDrag();
-    CGrid_configure(10, 2);
-    Radial_configure(15, 2);
-    Wiper_configure(0, 0, 2);
-    Wiper_setAperture(-1.2566371f, 1.2566371f);
-    Wiper_setrSign(1);
-    Wiper_display(1);
-    Wiper_setBeamOffset(0);
-    CGrid_setDecay(0.005f);
-    Radial_setDecay(0.005f);
-    PPIMode_setDecay(0.005f);
-    DBank_setResolution(100);
     DBank_setFlashMode();
     PPIMode_setEchoHook(SectorSample_ppiContrastEchoHook);
     PPIMode_setEchoDrawHook(SectorSample_drawPpiSprite);
@@ -93,6 +80,23 @@ void SectorSample_init() {
     DBank_setWatchdogTimeout(500);
     ARMode_setWinPos(0.1f);
     ARMode_setWinSize(30);
+}
+
+void SectorSample_applyScope(const SampleScope& scope) {
+    Runtime_setNoise(0);
+    Radar_setRanges(scope.rangeKm, scope.scaleKm);
+    PPIMode_setOffset(scope.offsetX, scope.offsetY);
+    CGrid_configure(scope.rings, scope.ringMode);
+    Radial_configure(scope.radialStep, scope.radialMode);
+    Wiper_configure(0, 0, scope.wiperMode);
+    Wiper_setAperture(-scope.apertureHalf, scope.apertureHalf);
+    Wiper_setrSign(1);
+    Wiper_display(1);
+    Wiper_setBeamOffset(0);
+    CGrid_setDecay(scope.decay);
+    Radial_setDecay(scope.decay);
+    PPIMode_setDecay(scope.decay);
+    DBank_setResolution(100);
 }
 
 // ---- Hooks

@@ -15,6 +15,21 @@ void SectorSample_init();
 // import, 60 Hz and the amber base colour.
 void SectorSample_registerCallbacks();
 
+// The scope set-up that this module and code_sample's make alike: no
+// noise, the ranges, the PPI centre, rings, radials and a sweep about the
+// beam offset 0 with rSign 1, one decay for rings, radials and blobs, and
+// the bank's resolution of 100.
+struct SampleScope {
+    float rangeKm, scaleKm;        // Radar_setRanges
+    float offsetX, offsetY;        // PPIMode_setOffset: fractions of the view
+    int   rings, ringMode;         // CGrid_configure
+    int   radialStep, radialMode;  // Radial_configure (degrees)
+    int   wiperMode;               // Wiper_configure (0, 0, mode): 1 cyclic, 2 back and forth
+    float apertureHalf;            // Wiper_setAperture (-a, a), rad
+    float decay;                   // CGrid_, Radial_ and PPIMode_setDecay
+};
+void SectorSample_applyScope(const SampleScope& scope);
+
 // ---- Hooks
 // Echo blobs at the echo's own intensity word / 65535 (bound by name; the
 // init replaces it with the contrast hook, terux_demo keeps it).

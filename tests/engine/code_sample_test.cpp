@@ -35,6 +35,7 @@ TEST_F(CodeSampleTest, InitLeavesAFullCircleAndItsOwnSlots) {
     EXPECT_FLOAT_EQ(g_radarView.centreY, 0.0f);
     EXPECT_EQ(Wiper_mode(), 1);
     EXPECT_EQ(Wiper_isFullCircle(), 1);
+    EXPECT_EQ(g_runtime.preDisplayHook, nullptr);
     EXPECT_EQ(g_runtime.postDisplayHook, CodeSample_drawCodeLabel);
     EXPECT_EQ(g_runtime.mouseDownHook, nullptr);
     EXPECT_EQ(PPIMode_echoHook(), SectorSample_ppiContrastEchoHook);

@@ -44,6 +44,7 @@ long nowMs() {
 
 bool whitePixel(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
 bool amberPixel(int r, int g, int b) { return r > 120 && g > 60 && g < r && b < 40; }
+bool brightGreenPixel(int r, int g, int b) { return g > 120 && g > r + 30 && g > b + 30; }
 
 // One program on its own X server, its window found and its bank attached.
 struct ProgramRun {
@@ -91,6 +92,11 @@ struct ProgramRun {
             const int c = count(x0, y0, x1, y1, pred);
             if (c >= 0 && (fewer ? c <= n : c > n)) return true;
         }
+        return false;
+    }
+    bool waitWord(const int32_t* word, int32_t value) {
+        for (long end = nowMs() + kDeadlineMs; nowMs() < end; napMs(10))
+            if (DBank_loadWord(word) == value) return true;
         return false;
     }
     bool waitFloat(const float* word, float value) {
@@ -242,17 +248,14 @@ TEST(SamplePrograms, PopupSampleLeftClickPicksTheEchoUnderThePointer) {
     rec->lifetime = 600;
     DBank_commitEchoes(run.bank, 1);
     // Flash import: the batch goes in at the next turn of the sweep.
-    for (long end = nowMs() + kDeadlineMs; DBank_loadWord(&run.bank->echoesReady) != 0 && nowMs() < end;) napMs(20);
-    ASSERT_EQ(DBank_loadWord(&run.bank->echoesReady), 0);
+    ASSERT_TRUE(run.waitWord(&run.bank->echoesReady, 0));
     const int x = kClientW / 2 + 100, y = kClientH / 2;
     XHelp_sendButton(run.window, x, y, 1, true);
     XHelp_sendButton(run.window, x, y, 1, false);
-    for (long end = nowMs() + kDeadlineMs; run.bank->selectedEchoId != id && nowMs() < end;) napMs(20);
-    EXPECT_EQ(run.bank->selectedEchoId, id);
+    EXPECT_TRUE(run.waitWord(&run.bank->selectedEchoId, id)) << run.bank->selectedEchoId;
     XHelp_sendButton(run.window, 10, 10, 1, true);
     XHelp_sendButton(run.window, 10, 10, 1, false);
-    for (long end = nowMs() + kDeadlineMs; run.bank->selectedEchoId != -1 && nowMs() < end;) napMs(20);
-    EXPECT_EQ(run.bank->selectedEchoId, -1) << "a click on nothing selects none";
+    EXPECT_TRUE(run.waitWord(&run.bank->selectedEchoId, -1)) << "a click on nothing selects none";
     EXPECT_EQ(run.engine.stop(), 1);
 }
 
@@ -266,8 +269,9 @@ TEST(SamplePrograms, CorvoDemoFollowsTheBanksSweepAndTeruxDemoRunsItsOwnAfterIt)
     ProgramRun corvo;
     ASSERT_NO_FATAL_FAILURE(corvo.start("corvo_demo"));
     DBankHeader* bank = corvo.bank;
-    for (long end = nowMs() + kDeadlineMs; DBank_loadWord(&bank->externalSweep) != 1 && nowMs() < end;) napMs(10);
-    ASSERT_EQ(DBank_loadWord(&bank->externalSweep), 1);
+    // The engine lays the bank out and its module's init then asks for the
+    // external sweep: only from then on do the words written here stay.
+    ASSERT_TRUE(corvo.waitWord(&bank->externalSweep, 1));
     for (float angle : {1.0f, -2.0f, 0.25f}) {
         SCOPED_TRACE(angle);
         DBank_setExternalSweepAngle(bank, angle);
@@ -283,8 +287,7 @@ TEST(SamplePrograms, CorvoDemoFollowsTheBanksSweepAndTeruxDemoRunsItsOwnAfterIt)
     ProgramRun demo;
     demo.engine.bankKey = corvo.engine.bankKey;
     ASSERT_NO_FATAL_FAILURE(demo.start("terux_demo"));
-    for (long end = nowMs() + kDeadlineMs; DBank_loadWord(&bank->externalSweep) != 0 && nowMs() < end;) napMs(10);
-    EXPECT_EQ(DBank_loadWord(&bank->externalSweep), 0);
+    EXPECT_TRUE(demo.waitWord(&bank->externalSweep, 0));
     float first;
     __atomic_load(&bank->sweepAngle, &first, __ATOMIC_ACQUIRE);
     bool moved = false;
@@ -295,4 +298,27 @@ TEST(SamplePrograms, CorvoDemoFollowsTheBanksSweepAndTeruxDemoRunsItsOwnAfterIt)
     }
     EXPECT_TRUE(moved) << "its own sweep, not the bank's angle";
     EXPECT_EQ(demo.engine.stop(), 0);
+}
+
+// One video line as a raw-data feeder commits it, at 97 degrees (clear of
+// the radials), 1 to 8 km: corvo_demo draws it in the base colour along
+// that bearing. Its view shows 9 km over 150 pixels from the centre.
+TEST(SamplePrograms, CorvoDemoDrawsTheReplayedVideo) {
+    ProgramRun run;
+    ASSERT_NO_FATAL_FAILURE(run.start("corvo_demo"));
+    DBankHeader* bank = run.bank;
+    ASSERT_TRUE(run.waitWord(&bank->externalSweep, 1));
+    DBank_setExternalSweepAngle(bank, -1.5f);   // the beam out of the way, to the west
+    const int x0 = 215, y0 = 150, x1 = 335, y1 = 172;
+    ASSERT_TRUE(run.waitFloat(&bank->sweepAngle, -1.5f));
+    const int before = run.count(x0, y0, x1, y1, brightGreenPixel);
+    VideoSample* area = DBank_videoArea(bank);
+    const int samples = 71;
+    for (int i = 0; i < samples; i++) area[i] = VideoSample{1000.0f + 100.0f * (float)i, 100.0f};
+    bank->videoCount = samples;
+    bank->videoAzimuth = (float)(97.0 * M_PI / 180.0);
+    DBank_commitVideoLine(bank, 1);
+    ASSERT_TRUE(run.waitWord(&bank->videoLineReady, 0)) << "the engine took the line";
+    EXPECT_TRUE(run.waitCount(x0, y0, x1, y1, brightGreenPixel, before + 40)) << before;
+    EXPECT_EQ(run.engine.stop(), 0);
 }
