@@ -8,13 +8,16 @@
 
 #include "commands.h"
 
+#include "arcinfdb.h"
 #include "armode.h"
 #include "bmode.h"
+#include "coastdb.h"
 #include "commands_list.h"
 #include "dbank.h"
 #include "geo.h"
 #include "grids.h"
 #include "log.h"
+#include "navchartdb.h"
 #include "num.h"
 #include "ppimode.h"
 #include "radar.h"
@@ -144,6 +147,18 @@ static void cmdARModeSetWinPos(const CommandArgs& a) { ARMode_setWinPos(a.f0); }
 static void cmdARModeSetWinSize(const CommandArgs& a) { ARMode_setWinSize(a.f0); }
 static void cmdARModeSetPower(const CommandArgs& a) { ARMode_setPower(a.f0); }
 
+static void cmdCoastDbSetAccuracy(const CommandArgs& a) { CoastDb_setAccuracy(a.f0); }
+static void cmdCoastDbDisplay(const CommandArgs& a) { CoastDb_display(a.i0); }
+static void cmdCoastDbLoad(const CommandArgs& a) { CoastDb_load(a.s0); }
+static void cmdCoastDbFreeMem(const CommandArgs&) { CoastDb_freeMem(); }
+static void cmdArcInfDbDisplay(const CommandArgs& a) { ArcInfDb_display(a.i0); }
+static void cmdArcInfDbLoad(const CommandArgs& a) { ArcInfDb_load(a.s0); }
+static void cmdArcInfDbFreeMem(const CommandArgs&) { ArcInfDb_freeMem(); }
+
+static void cmdNavChartDbDisplay(const CommandArgs& a) { NavChartDb_display(a.i0); }
+static void cmdNavChartDbLoad(const CommandArgs& a) { NavChartDb_load(a.s0); }
+static void cmdNavChartDbFreeMem(const CommandArgs&) { NavChartDb_freeMem(); }
+
 static void cmdRangeGateDbLoad(const CommandArgs& a) { RangeGateDb_load(a.s0, a.i0); }
 static void cmdRangeGateDbMeanDb(const CommandArgs& a) { RangeGateDb_mean_dB(a.f0); }
 static void cmdRangeGateDbRangeDb(const CommandArgs& a) { RangeGateDb_range_dB(a.f0); }
@@ -219,6 +234,16 @@ static const DispatchRow kDispatchRows[] = {
     {"ARMode_setWinPos",          cmdARModeSetWinPos},
     {"ARMode_setWinSize",         cmdARModeSetWinSize},
     {"ARMode_setPower",           cmdARModeSetPower},
+    {"CoastDb_setAccuracy",       cmdCoastDbSetAccuracy},
+    {"CoastDb_display",           cmdCoastDbDisplay},
+    {"CoastDb_load",              cmdCoastDbLoad},
+    {"CoastDb_freeMem",           cmdCoastDbFreeMem},
+    {"ArcInfDb_display",          cmdArcInfDbDisplay},
+    {"ArcInfDb_load",             cmdArcInfDbLoad},
+    {"ArcInfDb_freeMem",          cmdArcInfDbFreeMem},
+    {"NavChartDb_display",        cmdNavChartDbDisplay},
+    {"NavChartDb_load",           cmdNavChartDbLoad},
+    {"NavChartDb_freeMem",        cmdNavChartDbFreeMem},
     {"RangeGateDb_load",          cmdRangeGateDbLoad},
     {"RangeGateDb_mean_dB",       cmdRangeGateDbMeanDb},
     {"RangeGateDb_range_dB",      cmdRangeGateDbRangeDb},

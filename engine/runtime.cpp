@@ -9,14 +9,17 @@
 
 #include "runtime.h"
 
+#include "arcinfdb.h"
 #include "armode.h"
 #include "bmode.h"
+#include "coastdb.h"
 #include "commands.h"
 #include "dbank.h"
 #include "grids.h"
 #include "log.h"
 #include "measure.h"
 #include "module.h"
+#include "navchartdb.h"
 #include "num.h"
 #include "plat_fs.h"
 #include "ppimode.h"
@@ -155,6 +158,7 @@ void Runtime_setMouseMoveHook(MouseMoveHook h) { g_runtime.mouseMoveHook = h; }
 void Runtime_setRadarMode(int mode) {
     g_runtime.radarMode = mode;
     if (mode == 1) {
+        CoastDb_resetFade();
         RawVideo_restoreLife();
         RangeGateDb_lightAll();
     }
@@ -171,6 +175,9 @@ void Runtime_recomputeAll() {
     PPIMode_rebuild();
     ARMode_setRange();
     BMode_rebuild();
+    CoastDb_rebuild();
+    ArcInfDb_rebuild();
+    NavChartDb_project();
     RawVideo_rebuild();
     RangeGateDb_rebuild();
 }
@@ -179,6 +186,9 @@ void Runtime_reset() {
     PPIMode_clear();
     ARMode_clear();
     BMode_clear();
+    CoastDb_freeMem();
+    ArcInfDb_freeMem();
+    NavChartDb_freeMem();
     RawVideo_free();
     DBank_clearAll();
     RangeGateDb_freeMem();
@@ -220,6 +230,9 @@ void Runtime_init() {
     PPIMode_init();
     ARMode_init();
     BMode_init();
+    CoastDb_init();
+    ArcInfDb_init();
+    NavChartDb_init();
     Module_bindHooks();
     Runtime_setRotationSpeed(10);
     Runtime_smoothLines(1);
@@ -245,6 +258,7 @@ static void updateMode(float angle) {
             PPIMode_decay();
             Radial_decay();
             CGrid_decay();
+            CoastDb_decay();
             RawVideo_decay();
             RangeGateDb_decay();
         }
@@ -282,6 +296,7 @@ void Runtime_update() {
         DBank_newTurn();
         PPIMode_newTurn();
         BMode_newTurn();
+        CoastDb_resetColor();
     }
     RControl_process();
     Udp_dispatch();
@@ -306,18 +321,27 @@ static void drawInfoLine() {
 
 const char* Runtime_infoLine() { return s_text.info; }
 
+// The map layers lie under the echoes, in modes 1, 2 and 4.
+// The data layers, under the echoes, in the same order in every mode
+// that shows them.
+static void drawLayers() {
+    RawVideo_draw();
+    ArcInfDb_draw();
+    NavChartDb_draw();
+    CoastDb_draw();
+    RangeGateDb_draw();
+}
+
 static void displayMode() {
     switch (g_runtime.radarMode) {
     case 1:
-        RawVideo_draw();
-        RangeGateDb_draw();
+        drawLayers();
         PPIMode_drawEchoes();
         PPIMode_drawOverlays();
         PPIMode_drawMeasure();
         break;
     case 2:
-        RawVideo_draw();
-        RangeGateDb_draw();
+        drawLayers();
         PPIMode_drawEchoes();
         Wiper_draw();
         Radial_draw();
@@ -331,8 +355,7 @@ static void displayMode() {
         ARMode_draw();
         break;
     case 4:
-        RawVideo_draw();
-        RangeGateDb_draw();
+        drawLayers();
         BMode_draw();
         BMode_drawMeasure();
         break;
@@ -364,6 +387,9 @@ void Runtime_displayWith(DisplayHook lastStep) {
 
 void Runtime_shutdown() {
     Log_close();
+    CoastDb_freeMem();
+    ArcInfDb_freeMem();
+    NavChartDb_freeMem();
     RawVideo_free();
     RangeGateDb_freeMem();
     Module_runShutdownHooks();
