@@ -230,13 +230,12 @@ TEST(SamplePrograms, PopupSampleEndsWithCodeOneAndKeepsItsLog) {
     }
 }
 
-// An echo 200 km east of the radar: with the default 300 km across the
-// radius of 300 units, 200 units right of the centre, 100 pixels.
-TEST(SamplePrograms, PopupSampleLeftClickPicksTheEchoUnderThePointer) {
-    ProgramRun run;
-    ASSERT_NO_FATAL_FAILURE(run.start("popup_sample"));
+namespace {
+
+// Files one echo 200 km east of the radar and waits until the engine took
+// it (flash import: at the next turn of the sweep, turned fast here).
+void fileEastEcho(ProgramRun& run, int id) {
     ASSERT_TRUE(run.engine.post("Runtime_setRotationSpeed", 60));
-    const int id = 4711;
     EchoRecord* rec = DBank_findOrAppendEcho(run.bank, id);
     ASSERT_NE(rec, nullptr);
     rec->id = id;
@@ -247,15 +246,51 @@ TEST(SamplePrograms, PopupSampleLeftClickPicksTheEchoUnderThePointer) {
     rec->width = 10.0f;
     rec->lifetime = 600;
     DBank_commitEchoes(run.bank, 1);
-    // Flash import: the batch goes in at the next turn of the sweep.
     ASSERT_TRUE(run.waitWord(&run.bank->echoesReady, 0));
-    const int x = kClientW / 2 + 100, y = kClientH / 2;
+}
+
+void click(ProgramRun& run, int x, int y) {
     XHelp_sendButton(run.window, x, y, 1, true);
     XHelp_sendButton(run.window, x, y, 1, false);
+}
+
+}  // namespace
+
+// The engine's view is the client area, two units a pixel: the echo 200 km
+// east with the default 300 km across the radius of 300 units stands 200
+// units, 100 pixels, right of the centre, on the centre's row (the frame
+// taken off the engine size once more would put a click there 13 pixels
+// below it, beyond the pick's reach).
+TEST(SamplePrograms, PopupSampleLeftClickPicksTheEchoUnderThePointer) {
+    ProgramRun run;
+    ASSERT_NO_FATAL_FAILURE(run.start("popup_sample"));
+    const int id = 4711;
+    ASSERT_NO_FATAL_FAILURE(fileEastEcho(run, id));
+    click(run, kClientW / 2 + 100, kClientH / 2);
     EXPECT_TRUE(run.waitWord(&run.bank->selectedEchoId, id)) << run.bank->selectedEchoId;
-    XHelp_sendButton(run.window, 10, 10, 1, true);
-    XHelp_sendButton(run.window, 10, 10, 1, false);
+    click(run, 10, 10);
     EXPECT_TRUE(run.waitWord(&run.bank->selectedEchoId, -1)) << "a click on nothing selects none";
+    EXPECT_EQ(run.engine.stop(), 1);
+}
+
+// After a resize to 500 x 400 the engine is told the new client area: the
+// radius is 400 units, so the echo stands 267 units, 133 pixels, right of
+// the new centre.
+TEST(SamplePrograms, PopupSampleFollowsItsWindowSize) {
+    ProgramRun run;
+    ASSERT_NO_FATAL_FAILURE(run.start("popup_sample", kWinSize, 520));
+    const int id = 815;
+    ASSERT_NO_FATAL_FAILURE(fileEastEcho(run, id));
+    ASSERT_TRUE(XHelp_resizeWindow(run.window, 500, 400));
+    XWindowInfo w{0, 0, 0, ""};
+    for (long end = nowMs() + kDeadlineMs; nowMs() < end && !(w.width == 500 && w.height == 400); napMs(20))
+        w = XHelp_findWindow(run.engine.pid);
+    ASSERT_EQ(w.width, 500);
+    ASSERT_EQ(w.height, 400);
+    // A click there picks only once the engine has taken the new size.
+    for (long end = nowMs() + kDeadlineMs; run.bank->selectedEchoId != id && nowMs() < end; napMs(100))
+        click(run, 250 + 133, 200);
+    EXPECT_EQ(run.bank->selectedEchoId, id);
     EXPECT_EQ(run.engine.stop(), 1);
 }
 
