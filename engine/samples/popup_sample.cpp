@@ -5,7 +5,7 @@
 #include "popup_sample.h"
 
 #include "bmode.h"
-#include "dbank.h"
+#include "dbank.h"   // XEchoEntry
 #include "ppimode.h"
 #include "radar.h"
 #include "runtime.h"

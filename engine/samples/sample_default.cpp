@@ -374,7 +374,7 @@ static void inlayColor(const IncrustEntry* entry, float rgb[3]) {
     for (int c = 0; c < 3; c++) rgb[c] = highlight ? kSelectedColor[c] : entry->life;
 }
 
-static float inlayScale() { return (g_radarView.rangeRatio * 1.3f - 2.0f + 7.0f) / 9.0f; }
+float Sample_inlayScale() { return (g_radarView.rangeRatio * 1.3f - 2.0f + 7.0f) / 9.0f; }
 
 // The inlay lists draw in text batches (Incrust_draw): the names of one
 // colour go out together.
@@ -386,16 +386,14 @@ void Sample_drawInlay(const IncrustEntry* entry, float x, float y, float half, f
     Incrust_drawText(textX, textY, rgb, entry->text);
 }
 
-float Sample_inlayScale() { return inlayScale(); }
-
 void Sample_drawPpiIncrust(IncrustEntry* entry, float x, float y) {
     if (!entry) return;
-    Sample_drawInlay(entry, x, y, 10.0f * inlayScale(), x, y);
+    Sample_drawInlay(entry, x, y, 10.0f * Sample_inlayScale(), x, y);
 }
 
 void Sample_drawBIncrust(IncrustEntry* entry, float x, float y) {
     if (!entry) return;
-    Sample_drawInlay(entry, x, y, 8.0f * inlayScale(), x + 10.0f, y + 10.0f);
+    Sample_drawInlay(entry, x, y, 8.0f * Sample_inlayScale(), x + 10.0f, y + 10.0f);
 }
 
 // ---- Zones and ruler
