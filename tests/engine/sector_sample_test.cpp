@@ -128,6 +128,13 @@ TEST_F(SectorSampleTest, XEchoesAtAUnitRangeAreSkipped) {
     EXPECT_EQ(x.consumed, 1);
     EXPECT_EQ(EngineFixture_onlyPpiBlob(), nullptr);
     EXPECT_EQ(EngineFixture_onlyBBlob(), nullptr);
+    // Just outside the tolerance the size is vast: the blob keeps 16 bits.
+    Radar_setRanges(1.001f, 1.5f);
+    x.consumed = 0;
+    EXPECT_EQ(SectorSample_ppiXEchoHook(0.2f, &x), 1);
+    const PpiEcho* p = EngineFixture_onlyPpiBlob();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->size, 65535);
 }
 
 // Grey min(1, 2 x intensity): 0.6 draws white, 0.3 a grey of 0.6.
