@@ -387,7 +387,9 @@ static void displayMode() {
     }
 }
 
-void Runtime_display() {
+void Runtime_display() { Runtime_displayWith(nullptr); }
+
+void Runtime_displayWith(DisplayHook lastStep) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluOrtho2D(-g_radarView.viewWidth, g_radarView.viewWidth, -g_radarView.viewHeight, g_radarView.viewHeight);
@@ -402,6 +404,7 @@ void Runtime_display() {
     if (g_runtime.preDisplayHook) g_runtime.preDisplayHook();
     displayMode();
     if (g_runtime.postDisplayHook) g_runtime.postDisplayHook();
+    if (lastStep) lastStep();
     glPopMatrix();
 }
 
