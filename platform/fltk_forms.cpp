@@ -314,15 +314,15 @@ static void onTabs(Fl_Widget* w, void* data) {
 
 static void buildMenu(Form* form, int width) {
     Fl_Menu_Bar* bar = new Fl_Menu_Bar(0, 0, width, kMenuHeight);
+    int last = -1;   // the item added last: a separator draws under it
     for (int i = 0; i < form->menuCount; i++) {
         FormMenuItem* item = form->menu[i];
         if (!item->caption) {
-            const int last = bar->size() - 2;   // the item added last, before the end mark
             if (last >= 0) bar->mode(last, bar->mode(last) | FL_MENU_DIVIDER);
             continue;
         }
         const std::string path = std::string(item->menu) + "/" + item->caption;
-        bar->add(path.c_str(), 0, onMenu, item);
+        last = bar->add(path.c_str(), 0, onMenu, item);
     }
 }
 
