@@ -211,18 +211,32 @@ static void placeControl(FormControl* c, int originX, int originY) {
 
 // ---- Services
 
+// A form without a place of its own opens centred on the main form (the
+// first built), or on the screen while that is not shown.
+static void placeForm(UiForm* ui) {
+    const Form* form = ui->form;
+    if (form->left >= 0 && form->top >= 0) return;
+    Fl_Window* main = s_ui.forms.empty() ? nullptr : s_ui.forms.front()->window;
+    if (main && main != ui->window && main->shown())
+        ui->window->position(main->x() + (main->w() - form->width) / 2, main->y() + (main->h() - form->height) / 2);
+}
+
 static void refreshForm(Form* form) {
     UiForm* ui = uiOf(form);
     if (!ui) return;
     ui->window->copy_label(form->caption.c_str());
     if (ui->tabs && form->activePage < (int)ui->pages.size()) ui->tabs->value(ui->pages[form->activePage]);
-    if (form->shown && !ui->window->shown()) ui->window->show();
+    if (form->shown && !ui->window->shown()) {
+        placeForm(ui);
+        ui->window->show();
+    }
     if (!form->shown && ui->window->shown()) ui->window->hide();
 }
 
 static void showModal(Form* form) {
     UiForm* ui = uiOf(form);
     if (!ui) return;
+    placeForm(ui);
     ui->window->copy_label(form->caption.c_str());
     ui->window->set_modal();
     ui->window->show();
@@ -293,11 +307,12 @@ static void quit() {
 // the main window ends the application.
 static void onWindowClose(Fl_Widget*, void* data) {
     UiForm* ui = (UiForm*)data;
-    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape && ui->form->onClose) return;
+    const bool isMain = ui == s_ui.forms.front();
+    if (isMain && Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
     if (ui->form->onClose) ui->form->onClose();
     ui->form->shown = false;
     ui->window->hide();
-    if (ui == s_ui.forms.front()) quit();
+    if (isMain) quit();
 }
 
 static void onMenu(Fl_Widget*, void* data) {
