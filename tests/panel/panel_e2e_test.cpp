@@ -190,6 +190,15 @@ TEST_F(PanelEndToEnd, PagesRenderAndClicksReachTheRing) {
     ASSERT_NE(inform.window, 0u);
     screenshot(inform, "panel_version_checker");
     EXPECT_NE(TestEnv_readFile(http.requestFile).find("GET /download/terux_update.html"), std::string::npos);
+
+    // Closing the main window ends the panel and keeps the engine path.
+    xdotool("mousemove " + std::to_string(inform.x + 195) + " " + std::to_string(inform.y + 127) + " click 1");
+    XHelp_useDisplay(server.name.c_str());
+    XHelp_sendClose(main.window);
+    XHelp_useDisplay(nullptr);
+    EXPECT_EQ(TestEnv_waitExit(pid, 10000), 0);
+    pid = -1;
+    EXPECT_EQ(TestEnv_readFile(dir + "/default.db"), dir + "\\terux.exe\n");
 }
 
 }  // namespace
