@@ -46,8 +46,9 @@ protected:
         Forms_show(MainForm_form());
     }
     void TearDown() override {
+        // The panel reaps its own children: wait through it, never by pid.
         RControl_setEngineRunning(0);
-        if (MainForm_enginePid() > 0) TestEnv_waitExit(MainForm_enginePid(), 10000);
+        TestEnv_waitFor(ownEngineGone, nullptr, 10000);
         RControl_close();
         for (const char* v : {"TERUX_DIR", "TRX_CTRL_SHMKEY", "TRX_BANK_SHMKEY", "TERUX_PORT", "TERUX_WINSIZE"})
             unsetenv(v);
