@@ -172,11 +172,19 @@ TEST_F(PanelEndToEnd, PagesRenderAndClicksReachTheRing) {
     clickAt(main, kTabs[0].x, 37);
     shown = waitForChange(main, shown);
     ASSERT_FALSE(shown.empty());
+    // The drag goes step by step, each step once the panel has answered the
+    // last (the toolkit holds pointer moves back briefly, and a release that
+    // overtakes one would drop it): the press moves the knob to the pointer,
+    // the drag carries it on.
     const int speedY = kPageTop + 156 + 11;
-    xdotool("mousemove " + std::to_string(main.x + 30) + " " + std::to_string(main.y + speedY) +
-            " mousedown 1 mousemove " + std::to_string(main.x + 90) + " " + std::to_string(main.y + speedY) +
-            " mousemove " + std::to_string(main.x + 140) + " " + std::to_string(main.y + speedY) + " mouseup 1");
-    EXPECT_TRUE(waitForPost("Runtime_setRotationSpeed", [](int rpm) { return rpm > 30; }));
+    auto at = [&](int x) { return std::to_string(main.x + x) + " " + std::to_string(main.y + speedY); };
+    xdotool("mousemove " + at(16) + " mousedown 1");
+    EXPECT_TRUE(waitForPost("Runtime_setRotationSpeed", [](int rpm) { return rpm < 10; }));
+    xdotool("mousemove " + at(90));
+    EXPECT_TRUE(waitForPost("Runtime_setRotationSpeed", [](int rpm) { return rpm > 20; }));
+    xdotool("mousemove " + at(140));
+    EXPECT_TRUE(waitForPost("Runtime_setRotationSpeed", [](int rpm) { return rpm > 40; }));
+    xdotool("mouseup 1");
     clickAt(main, 254, kPageTop + 106 + 36 + 9);
     EXPECT_TRUE(waitForPost("Wiper_setMode", [](int mode) { return mode == 2; }));
     screenshot(main, "panel_controls_used");
