@@ -321,7 +321,6 @@ static void drawInfoLine() {
 
 const char* Runtime_infoLine() { return s_text.info; }
 
-// The map layers lie under the echoes, in modes 1, 2 and 4.
 // The data layers, under the echoes, in the same order in every mode
 // that shows them.
 static void drawLayers() {
