@@ -227,7 +227,11 @@ static void refreshForm(Form* form) {
     ui->window->copy_label(form->caption.c_str());
     if (ui->tabs && form->activePage < (int)ui->pages.size()) ui->tabs->value(ui->pages[form->activePage]);
     if (form->shown && !ui->window->shown()) {
+        // Shown modeless: a form that stays on top floats above the
+        // application's other windows without holding their input.
         placeForm(ui);
+        ui->window->clear_modal_states();
+        if (form->stayOnTop) ui->window->set_non_modal();
         ui->window->show();
     }
     if (!form->shown && ui->window->shown()) ui->window->hide();
