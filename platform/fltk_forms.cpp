@@ -20,6 +20,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Shared_Image.H>
 #include <FL/Fl_Slider.H>
@@ -150,7 +151,7 @@ static Fl_Widget* makeWidget(FormControl* c, int x, int y) {
         return b;
     }
     case FormButton: {
-        Fl_Button* b = new Fl_Button(x, y, c->w, c->h);
+        Fl_Button* b = c->defaultButton ? new Fl_Return_Button(x, y, c->w, c->h) : new Fl_Button(x, y, c->w, c->h);
         if (c->colour) b->box(FL_NO_BOX);   // a link: coloured words, no frame
         b->callback(onButton, c);
         return b;
@@ -204,6 +205,7 @@ static void placeControl(FormControl* c, int originX, int originY) {
         w->copy_label(c->caption);
     if (c->hint) w->tooltip(c->hint);
     w->labelsize(12);
+    if (c->bold) w->labelfont(FL_HELVETICA_BOLD);
     if (c->colour) w->labelcolor(fl_rgb_color((uchar)(c->colour >> 16), (uchar)(c->colour >> 8), (uchar)c->colour));
     c->widget = w;
     refresh(c);

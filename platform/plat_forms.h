@@ -53,6 +53,8 @@ struct FormControl {
     bool        readOnly;              // edits
     bool        rightAligned;          // edits
     unsigned    colour;                // 0xRRGGBB of the text, 0 for the default
+    bool        bold;                  // the text in bold
+    bool        defaultButton;         // buttons: Enter presses it
     FormEvent   onChange;              // change or click, by the rules above
     FormEvent   onMouseUp;             // track bars: button released over it
     // State.

@@ -79,6 +79,15 @@ protected:
         return Geometry{};
     }
 
+    // Waits until no mapped window has a title starting with `title`.
+    bool windowGone(const char* title, int timeoutMs = 10000) {
+        for (int waited = 0; waited < timeoutMs; waited += 100) {
+            if (xdotool(std::string("search --onlyvisible --name '^") + title + "'").empty()) return true;
+            napMs(100);
+        }
+        return false;
+    }
+
     void clickAt(const Geometry& g, int x, int y) {
         xdotool("mousemove " + std::to_string(g.x + x) + " " + std::to_string(g.y + y) + " click 1");
     }
@@ -199,8 +208,11 @@ TEST_F(PanelEndToEnd, PagesRenderAndClicksReachTheRing) {
     screenshot(inform, "panel_version_checker");
     EXPECT_NE(TestEnv_readFile(http.requestFile).find("GET /download/terux_update.html"), std::string::npos);
 
+    // Enter presses the dialog's "OK".
+    xdotool("mousemove " + std::to_string(inform.x + 60) + " " + std::to_string(inform.y + 60) + " key Return");
+    EXPECT_TRUE(windowGone("Version Checker")) << "Enter closes the dialog";
+
     // Closing the main window ends the panel and keeps the engine path.
-    xdotool("mousemove " + std::to_string(inform.x + 195) + " " + std::to_string(inform.y + 127) + " click 1");
     XHelp_useDisplay(server.name.c_str());
     XHelp_sendClose(main.window);
     XHelp_useDisplay(nullptr);
