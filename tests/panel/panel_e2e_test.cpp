@@ -92,16 +92,19 @@ protected:
         xdotool("mousemove " + std::to_string(g.x + x) + " " + std::to_string(g.y + y) + " click 1");
     }
 
-    // Posts seen in the ring since the last call, names with i0.
+    // Posts seen in the ring since the last call, names with i0; the text
+    // of the last one is kept in lastText.
     std::vector<std::pair<std::string, int>> posts() {
         std::vector<std::pair<std::string, int>> seen;
         while (RControl_checkPending() > 0) {
             const RControlSlot* s = RControl_peekSlot();
             seen.push_back({s->name, s->i0});
+            lastText = s->s0;
             RControl_consumeSlot();
         }
         return seen;
     }
+    std::string lastText;
 
     // Waits until a post of `name` arrives whose i0 passes `ok`.
     bool waitForPost(const char* name, bool (*ok)(int), int timeoutMs = 10000) {
@@ -219,6 +222,29 @@ TEST_F(PanelEndToEnd, PagesRenderAndClicksReachTheRing) {
     EXPECT_EQ(TestEnv_waitExit(pid, 10000), 0);
     pid = -1;
     EXPECT_EQ(TestEnv_readFile(dir + "/default.db"), dir + "\\terux.exe\n");
+}
+
+// "Layers": the load button opens the toolkit's file chooser on the
+// coastline folder; the file typed there is posted and shown.
+TEST_F(PanelEndToEnd, ALayerFileChosenInTheDialogIsLoaded) {
+    ASSERT_EQ(mkdir((dir + "/Data").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir + "/Data/Coast").c_str(), 0755), 0);
+    fclose(fopen((dir + "/Data/Coast/taiwan.cst").c_str(), "w"));
+    const Geometry main = findWindow("Terux 4.3.1 GUI - Hollowmere");
+    ASSERT_NE(main.window, 0u) << TestEnv_readFile(dir + "/panel.txt");
+    ASSERT_EQ(RControl_open(ringKey, RControlClient), 1);
+    std::vector<uint32_t> shown = grab(main);
+    clickAt(main, kTabs[2].x, 37);
+    ASSERT_FALSE(waitForChange(main, shown).empty());
+    clickAt(main, 370, kPageTop + 6 + 26);   // the upper small button of "Coastlines"
+    const Geometry chooser = findWindow("Open", 10000);
+    ASSERT_NE(chooser.window, 0u) << "the file chooser did not open";
+    xdotool("mousemove " + std::to_string(chooser.x + chooser.width / 2) + " " +
+            std::to_string(chooser.y + chooser.height / 2) + " type taiwan.cst");
+    xdotool("key Return");
+    EXPECT_TRUE(waitForPost("CoastDb_load", [](int) { return true; }));
+    EXPECT_EQ(lastText, dir + "/Data/Coast/taiwan.cst");
+    screenshot(main, "panel_layers_loaded");
 }
 
 }  // namespace
