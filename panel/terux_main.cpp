@@ -890,7 +890,7 @@ static void buildControlsPage() {
     for (const ControlsBar& b : bars) {
         bar(b.bar, b.name, b.caption, PageControls, 8, y, 160, b.minimum, b.maximum, b.design, b.onChange)->onMouseUp =
             b.onMouseUp;
-        if (b.onEdit) edit(b.shown, b.shownName, "", "0", PageControls, 172, y, 52, b.onEdit)->rightAligned = true;
+        if (b.onEdit) edit(b.shown, b.shownName, "", "0", PageControls, 172, y, 52, b.onEdit);
         else label(b.shown, b.shownName, "---", PageControls, 172, y, 52);
         y += 50;
     }

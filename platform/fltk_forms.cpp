@@ -416,8 +416,6 @@ void FormsUi_run() {
     while (!s_ui.quitting && Fl::first_window()) Fl::wait();
 }
 
-void FormsUi_quit() { quit(); }
-
 static void onIdle(void* data) {
     Fl::remove_idle(onIdle, data);
     ((FormEvent)data)();
