@@ -14,6 +14,7 @@
 #include "coastdb.h"
 #include "commands_list.h"
 #include "dbank.h"
+#include "dteddb.h"
 #include "geo.h"
 #include "grids.h"
 #include "log.h"
@@ -49,12 +50,16 @@ static void cmdRuntimeSetRotationSpeed(const CommandArgs& a) { Runtime_setRotati
 static void cmdRuntimeSmoothLines(const CommandArgs& a) { Runtime_smoothLines(a.i0); }
 static void cmdRuntimeSetContrast(const CommandArgs& a) {
     Runtime_setContrast(a.f0);
+    DtedDb_setContrast(a.f0);
     RangeGateDb_setContrast(a.f0);
 }
 static void cmdRuntimeSetGridContrast(const CommandArgs& a) { Runtime_setGridContrast(a.f0); }
 static void cmdRuntimeShowInfos(const CommandArgs& a) { Runtime_showInfos(a.i0); }
 static void cmdRuntimeSetRotationOffset(const CommandArgs& a) { Runtime_setRotationOffset(a.f0); }
-static void cmdRuntimeSetAccuracy(const CommandArgs& a) { RawVideo_setPointSize((float)a.i0); }
+static void cmdRuntimeSetAccuracy(const CommandArgs& a) {
+    RawVideo_setPointSize((float)a.i0);
+    DtedDb_setAccuracy(a.i0);
+}
 static void cmdRuntimeShowIncrust(const CommandArgs& a) {
     PPIMode_showIncrust(a.i0);
     BMode_showIncrust(a.i0);
@@ -106,6 +111,7 @@ static void cmdRadarSetDecay(const CommandArgs& a) {
     Radial_setDecay((float)(a.f0 / 1500.0));
     ARMode_setDecay(2.0f * a.f0);
     BMode_setDecay((float)(a.f0 / 1000.0));
+    DtedDb_setDecay((float)(a.f0 / 1500.0));
     RangeGateDb_setDecay((float)(a.f0 / 1000.0));
     RawVideo_setDecay((float)(a.f0 / 1000.0));
 }
@@ -154,6 +160,16 @@ static void cmdCoastDbFreeMem(const CommandArgs&) { CoastDb_freeMem(); }
 static void cmdArcInfDbDisplay(const CommandArgs& a) { ArcInfDb_display(a.i0); }
 static void cmdArcInfDbLoad(const CommandArgs& a) { ArcInfDb_load(a.s0); }
 static void cmdArcInfDbFreeMem(const CommandArgs&) { ArcInfDb_freeMem(); }
+
+static void cmdDtedDbDisplay(const CommandArgs& a) { DtedDb_display(a.i0); }
+static void cmdDtedDbProcess(const CommandArgs& a) { DtedDb_process(a.i0); }
+static void cmdDtedDbLoad(const CommandArgs& a) { DtedDb_load(a.s0); }
+static void cmdDtedDbFreeMem(const CommandArgs&) { DtedDb_freeMem(); }
+static void cmdDtedDbRebuildAll(const CommandArgs&) { DtedDb_rebuildAll(); }
+static void cmdDtedDbSetMode(const CommandArgs& a) { DtedDb_setMode(a.i0); }
+static void cmdDtedDbSetMinMax(const CommandArgs&) { DtedDb_setMinMax(); }
+static void cmdDtedDbSetAccuracy(const CommandArgs& a) { DtedDb_setAccuracy(Num_toInt(a.f0)); }
+static void cmdDtedDbSetLosAccuracy(const CommandArgs& a) { DtedDb_setLosAccuracy(a.f0); }
 
 static void cmdNavChartDbDisplay(const CommandArgs& a) { NavChartDb_display(a.i0); }
 static void cmdNavChartDbLoad(const CommandArgs& a) { NavChartDb_load(a.s0); }
@@ -241,6 +257,15 @@ static const DispatchRow kDispatchRows[] = {
     {"ArcInfDb_display",          cmdArcInfDbDisplay},
     {"ArcInfDb_load",             cmdArcInfDbLoad},
     {"ArcInfDb_freeMem",          cmdArcInfDbFreeMem},
+    {"DtedDb_display",            cmdDtedDbDisplay},
+    {"DtedDb_process",            cmdDtedDbProcess},
+    {"DtedDb_load",               cmdDtedDbLoad},
+    {"DtedDb_freeMem",            cmdDtedDbFreeMem},
+    {"DtedDb_rebuildAll",         cmdDtedDbRebuildAll},
+    {"DtedDb_setMode",            cmdDtedDbSetMode},
+    {"DtedDb_setMinMax",          cmdDtedDbSetMinMax},
+    {"DtedDb_setAccuracy",        cmdDtedDbSetAccuracy},
+    {"DtedDb_setLosAccuracy",     cmdDtedDbSetLosAccuracy},
     {"NavChartDb_display",        cmdNavChartDbDisplay},
     {"NavChartDb_load",           cmdNavChartDbLoad},
     {"NavChartDb_freeMem",        cmdNavChartDbFreeMem},
@@ -305,9 +330,24 @@ static void runSlot(const RControlSlot* slot) {
     row->run(args);
 }
 
-// Drains the ring: every slot pending when the loop looks, including those
-// posted while it runs, in ring order.
-void RControl_process() {
+// ---- The ring and UDP commands
+
+// Commands that came by UDP, waiting for the ring. While a client holds the
+// ring's poster lock the engine must not wait for it, so they are kept here
+// and posted in a later frame, oldest first; a full queue drops the new one.
+constexpr int kDatagramQueueSlots = 8;
+
+struct DatagramQueue {
+    RControlSlot slots[kDatagramQueueSlots];   // slots[0..count-1], oldest first
+    int count;                                 // commands waiting
+    int dropReported;                          // 1 once a drop has been logged
+};
+
+static DatagramQueue s_datagrams;
+
+// Every slot pending when the loop looks, including those posted while it
+// runs, in ring order.
+static void drainRing() {
     while (RControl_checkPending() > 0) {
         const RControlSlot* slot = RControl_peekSlot();
         if (!slot) return;
@@ -316,18 +356,43 @@ void RControl_process() {
     }
 }
 
+// Posts the waiting commands into the drained ring until the poster lock is
+// found held; a command the ring refuses (a broken ring) is lost, as a post
+// always was.
+static int postQueued() {
+    int done = 0;
+    while (done < s_datagrams.count && RControl_postImage(s_datagrams.slots[done]) >= 0) done++;
+    if (done == 0) return 0;
+    memmove(s_datagrams.slots, s_datagrams.slots + done,
+            (size_t)(s_datagrams.count - done) * sizeof(RControlSlot));
+    s_datagrams.count -= done;
+    s_datagrams.dropReported = 0;
+    return done;
+}
+
+// The ring first, then the UDP commands, which thus run in the same frame
+// behind whatever the ring held, and never find it full of a backlog.
+void RControl_process() {
+    drainRing();
+    if (s_datagrams.count > 0 && postQueued() > 0) drainRing();
+}
+
+int RControl_queuedDatagrams() { return s_datagrams.count; }
+
 void RControl_postDatagram(const void* slotImage) {
     RControl_usePrivateRing();
-    RControlSlot image;
+    if (s_datagrams.count >= kDatagramQueueSlots) {
+        if (!s_datagrams.dropReported)
+            Log_printf("RControl_postDatagram: the command ring stays locked by another program; "
+                       "UDP commands are dropped while %d wait\n", kDatagramQueueSlots);
+        s_datagrams.dropReported = 1;
+        return;
+    }
+    RControlSlot& image = s_datagrams.slots[s_datagrams.count++];
     memcpy(&image, slotImage, sizeof image);
     image.name[sizeof image.name - 1] = '\0';
     image.s0[sizeof image.s0 - 1] = '\0';
     image.s1[sizeof image.s1 - 1] = '\0';
     image.s2[sizeof image.s2 - 1] = '\0';
-    // A full ring is drained first, so a command that arrives by UDP is
-    // never lost to a backlog of shared-memory commands.
-    if (RControl_checkPending() >= kRControlMaxPending) RControl_process();
-    RControl_post(image.name, image.i0, image.i1, image.i2, image.f0, image.f1, image.f2,
-                  image.s0, image.s1, image.s2);
     RControl_process();
 }
