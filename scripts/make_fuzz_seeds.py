@@ -106,6 +106,13 @@ def main():
         lib = head("Data/RawData/" + name).split(b"\n", 1)[1]
         put("fuzz_rangegate_extract", name + ".dot", lib.split(b"\n", 2)[2])
 
+    # The cockpit's replay: the shipped one's first lines, and lines of every kind.
+    if os.path.exists(os.path.join(TOP, "Data/Cockpit/fdtest.txt")):
+        put("fuzz_replay", "fdtest_head.txt", head("Data/Cockpit/fdtest.txt", 4096))
+    put("fuzz_replay", "kinds.txt", "0\t1\t1\t-2.1\t0.0\t101.2\t11\tALPHA\t0\t8\t0\t1\n"
+        "1\t2\t2\t0.5\t0.0\t20.0\t0\tX\t-2\t3\t4\t2\r\n"
+        "2\t3\t3\tnan\t0\t1e39\t5\tTOOLONGNAMEFORTHEFIELD\t1\t1\t1\t3\n")
+
     # Numbers and words: a separator byte, then text of the layer files.
     put("fuzz_util", "numbers", b"\x00" + b"1.5\t-2e3\t+7\n0.25\t1e-9\t.5\n")
     put("fuzz_util", "words", b"\x11" + b"Aprons@and@terminal *** 12 -3.5 x7 #tag\r\n")
