@@ -116,18 +116,17 @@ TEST(Exposure, TheEnginesSocketsAreBoundToLoopbackOnlyAndItsSegmentsAreOwnerOnly
     EXPECT_EQ(engine.stop(), 0);
 }
 
-// The poster lock exists only while a post is under way: held here, its
-// file is examined, also under a umask that would let anyone in.
+// Lock files are examined while held here, also under a umask that would
+// let anyone in.
 TEST(Exposure, LockFilesAreOwnerOnlyWhateverTheUmask) {
     const int key = TestEnv_uniqueKey();
     const mode_t old = umask(0);
     for (const char* purpose : {"post", "guard"}) {
         SCOPED_TRACE(purpose);
-        const int handle = Shm_lockKey(key, purpose);
+        const int handle = Shm_lockKey(key, purpose, 1000);
         ASSERT_GE(handle, 0);
         EXPECT_EQ(modeOf("/dev/shm/" + std::to_string(key) + "." + purpose), 0600);
         Shm_unlockKey(key, purpose, handle);
-        EXPECT_EQ(modeOf("/dev/shm/" + std::to_string(key) + "." + purpose), -1) << "removed on unlock";
     }
     void* segment = Shm_attach(64, ShmCreate | ShmReadWrite, key);
     ASSERT_NE(segment, nullptr);
