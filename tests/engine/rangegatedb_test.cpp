@@ -6,6 +6,7 @@
 // and a map cell on a real picture.
 #include "rangegatedb.h"
 
+#include "client_helpers.h"
 #include "commands.h"
 #include "engine_fixture.h"
 #include "gl_fixture.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 static float rad(double d) { return (float)(d * M_PI / 180.0); }
@@ -758,4 +760,73 @@ TEST_F(RangeGateDrawTest, AMapCellIsGreenAtItsPosition) {
     beginFrame(100, 100);
     RangeGateDb_draw();
     EXPECT_EQ(litPixels(0, 0, 199, 199), 0) << "a hidden layer draws nothing";
+}
+
+// ---- The aircraft scene in the whole engine
+
+// The settings the aircraft scene posts, through the engine's own ring,
+// over the demonstration files (linked into a data root of the test's own).
+class RangeGateSceneTest : public GlFixture {
+protected:
+    RangeGateSceneTest() { width = 300; height = 300; }
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (IsSkipped()) return;
+        dir = TestEnv_scratchDir();
+        ASSERT_EQ(symlink((sourceRoot() + "/Data").c_str(), (dir + "/Data").c_str()), 0);
+        EngineFixture_startRuntime(dir, 300, nullptr);
+    }
+    void TearDown() override {
+        if (!IsSkipped()) EngineFixture_stopRuntime();
+        GlFixture::TearDown();
+    }
+    std::string dir;
+};
+
+static bool isGreen(const Rgb& c) { return c.g > 40 && c.g > 2 * c.r && c.g > 2 * c.b; }
+
+TEST_F(RangeGateSceneTest, TheSweepLightsTheMapAndThePlacedAirliner) {
+    send_RangeGateDb_load("RawData\\RadarMap_5GHz", 0);
+    send_Radar_changeScale(0.38f);
+    send_PPIMode_setYOffset(-1.6f);
+    send_Runtime_setRotationOffset(-120.0f);
+    send_Wiper_setAperture(-0.6981317f, 0.6981317f);
+    send_Wiper_setBeamOffset(2.0769417f);
+    send_Wiper_display(0);
+    send_Wiper_setMode(2);
+    send_CRing_set(0);
+    send_ARing_set(1);
+    send_Runtime_setDecay(0);
+    send_Runtime_setRotationSpeed(10);
+    send_RangeGateDb_loadLib("A340.rglib");
+    send_RangeGateDb_mean_dB(0.94f);
+    send_RangeGateDb_range_dB(0.74f);
+    send_Runtime_setContrast(1.7f);
+    send_endSettings();
+    EngineFixture_frame();
+    ASSERT_EQ(RControl_isSettingsDone(), 1);
+    const RangeGateView v = RangeGateDb_view();
+    ASSERT_EQ(v.loaded, 1);
+    EXPECT_FLOAT_EQ(g_runtime.rotationOffset, -120.0f);
+    EXPECT_FLOAT_EQ(v.contrast, 1.7f);
+    ASSERT_EQ(RangeGateDb_placeTarget(12, "A340", 2.0071287f, 1.58f, rad(-90)), 1);
+
+    // Dark until the sweep comes: everything faded out first.
+    for (int i = 0; i < 2; i++) {
+        RangeGateDb_setDecay(10.0f);
+        RangeGateDb_decay();
+    }
+    Runtime_display();
+    const int before = EngineFixture_countIn(300, 300, 0, 0, 299, 299, isGreen);
+    // One pass over the 80-degree sector at 10 rpm takes 40 frames.
+    for (int i = 0; i < 45; i++) EngineFixture_frame();
+    Runtime_display();
+    const int after = EngineFixture_countIn(300, 300, 0, 0, 299, 299, isGreen);
+    EXPECT_LT(before, 50) << "the unlit map is dark";
+    EXPECT_GT(after, 2000) << "one pass of the beam lights the map";
+    const RangeGateDrawable* t = RangeGateDb_targetDrawable(12);
+    ASSERT_NE(t, nullptr);
+    int lit = 0;
+    for (const GateDrawable& g : t->gates) lit += g.brightness > 0;
+    EXPECT_EQ(lit, (int)t->gates.size()) << "the airliner takes the light of the map under it";
 }
