@@ -12,12 +12,16 @@
 
 #include "bmode.h"
 
+#include "arcinfdb.h"
+#include "coastdb.h"
 #include "dbank.h"
 #include "draw.h"
+#include "dteddb.h"
 #include "grids.h"
 #include "htrack.h"
 #include "incrust.h"
 #include "log.h"
+#include "navchartdb.h"
 #include "num.h"
 #include "radar.h"
 #include "runtime.h"
@@ -562,13 +566,16 @@ int BMode_pick(int mx, int my) {
 
 // ---- View changes
 
-// After a change of the view or of the sector. The data layers have their
-// own rebuilds in Runtime_recomputeAll; the raw video's B-scope runs follow
-// the sector, so they are placed again here while the B-scope is shown.
+// After a change of the view or of the sector. The map layers follow it, and
+// so do the raw video's B-scope runs while the B-scope is shown.
 void BMode_rebuild() {
+    CoastDb_rebuild();
+    ArcInfDb_rebuild();
+    NavChartDb_project();
     if (!s_bmode.store) return;
     for (BCell& cell : s_bmode.cells)
         for (int i = 0; i < cell.count; i++) storePosition(&cell.blobs[i]);
+    DtedDb_projectTiles();
     if (g_runtime.radarMode == 4) RawVideo_rebuild();
     Incrust_project(&s_bmode.incrusts);
     HTrack_project(&s_bmode.htracks);

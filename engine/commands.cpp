@@ -8,13 +8,17 @@
 
 #include "commands.h"
 
+#include "arcinfdb.h"
 #include "armode.h"
 #include "bmode.h"
+#include "coastdb.h"
 #include "commands_list.h"
 #include "dbank.h"
+#include "dteddb.h"
 #include "geo.h"
 #include "grids.h"
 #include "log.h"
+#include "navchartdb.h"
 #include "num.h"
 #include "ppimode.h"
 #include "radar.h"
@@ -46,12 +50,16 @@ static void cmdRuntimeSetRotationSpeed(const CommandArgs& a) { Runtime_setRotati
 static void cmdRuntimeSmoothLines(const CommandArgs& a) { Runtime_smoothLines(a.i0); }
 static void cmdRuntimeSetContrast(const CommandArgs& a) {
     Runtime_setContrast(a.f0);
+    DtedDb_setContrast(a.f0);
     RangeGateDb_setContrast(a.f0);
 }
 static void cmdRuntimeSetGridContrast(const CommandArgs& a) { Runtime_setGridContrast(a.f0); }
 static void cmdRuntimeShowInfos(const CommandArgs& a) { Runtime_showInfos(a.i0); }
 static void cmdRuntimeSetRotationOffset(const CommandArgs& a) { Runtime_setRotationOffset(a.f0); }
-static void cmdRuntimeSetAccuracy(const CommandArgs& a) { RawVideo_setPointSize((float)a.i0); }
+static void cmdRuntimeSetAccuracy(const CommandArgs& a) {
+    RawVideo_setPointSize((float)a.i0);
+    DtedDb_setAccuracy(a.i0);
+}
 static void cmdRuntimeShowIncrust(const CommandArgs& a) {
     PPIMode_showIncrust(a.i0);
     BMode_showIncrust(a.i0);
@@ -103,6 +111,7 @@ static void cmdRadarSetDecay(const CommandArgs& a) {
     Radial_setDecay((float)(a.f0 / 1500.0));
     ARMode_setDecay(2.0f * a.f0);
     BMode_setDecay((float)(a.f0 / 1000.0));
+    DtedDb_setDecay((float)(a.f0 / 1500.0));
     RangeGateDb_setDecay((float)(a.f0 / 1000.0));
     RawVideo_setDecay((float)(a.f0 / 1000.0));
 }
@@ -143,6 +152,28 @@ static void cmdCGridSetNbRings(const CommandArgs& a) { CGrid_setNbRings(a.i0); }
 static void cmdARModeSetWinPos(const CommandArgs& a) { ARMode_setWinPos(a.f0); }
 static void cmdARModeSetWinSize(const CommandArgs& a) { ARMode_setWinSize(a.f0); }
 static void cmdARModeSetPower(const CommandArgs& a) { ARMode_setPower(a.f0); }
+
+static void cmdCoastDbSetAccuracy(const CommandArgs& a) { CoastDb_setAccuracy(a.f0); }
+static void cmdCoastDbDisplay(const CommandArgs& a) { CoastDb_display(a.i0); }
+static void cmdCoastDbLoad(const CommandArgs& a) { CoastDb_load(a.s0); }
+static void cmdCoastDbFreeMem(const CommandArgs&) { CoastDb_freeMem(); }
+static void cmdArcInfDbDisplay(const CommandArgs& a) { ArcInfDb_display(a.i0); }
+static void cmdArcInfDbLoad(const CommandArgs& a) { ArcInfDb_load(a.s0); }
+static void cmdArcInfDbFreeMem(const CommandArgs&) { ArcInfDb_freeMem(); }
+
+static void cmdDtedDbDisplay(const CommandArgs& a) { DtedDb_display(a.i0); }
+static void cmdDtedDbProcess(const CommandArgs& a) { DtedDb_process(a.i0); }
+static void cmdDtedDbLoad(const CommandArgs& a) { DtedDb_load(a.s0); }
+static void cmdDtedDbFreeMem(const CommandArgs&) { DtedDb_freeMem(); }
+static void cmdDtedDbRebuildAll(const CommandArgs&) { DtedDb_rebuildAll(); }
+static void cmdDtedDbSetMode(const CommandArgs& a) { DtedDb_setMode(a.i0); }
+static void cmdDtedDbSetMinMax(const CommandArgs&) { DtedDb_setMinMax(); }
+static void cmdDtedDbSetAccuracy(const CommandArgs& a) { DtedDb_setAccuracy(Num_toInt(a.f0)); }
+static void cmdDtedDbSetLosAccuracy(const CommandArgs& a) { DtedDb_setLosAccuracy(a.f0); }
+
+static void cmdNavChartDbDisplay(const CommandArgs& a) { NavChartDb_display(a.i0); }
+static void cmdNavChartDbLoad(const CommandArgs& a) { NavChartDb_load(a.s0); }
+static void cmdNavChartDbFreeMem(const CommandArgs&) { NavChartDb_freeMem(); }
 
 static void cmdRangeGateDbLoad(const CommandArgs& a) { RangeGateDb_load(a.s0, a.i0); }
 static void cmdRangeGateDbMeanDb(const CommandArgs& a) { RangeGateDb_mean_dB(a.f0); }
@@ -219,6 +250,25 @@ static const DispatchRow kDispatchRows[] = {
     {"ARMode_setWinPos",          cmdARModeSetWinPos},
     {"ARMode_setWinSize",         cmdARModeSetWinSize},
     {"ARMode_setPower",           cmdARModeSetPower},
+    {"CoastDb_setAccuracy",       cmdCoastDbSetAccuracy},
+    {"CoastDb_display",           cmdCoastDbDisplay},
+    {"CoastDb_load",              cmdCoastDbLoad},
+    {"CoastDb_freeMem",           cmdCoastDbFreeMem},
+    {"ArcInfDb_display",          cmdArcInfDbDisplay},
+    {"ArcInfDb_load",             cmdArcInfDbLoad},
+    {"ArcInfDb_freeMem",          cmdArcInfDbFreeMem},
+    {"DtedDb_display",            cmdDtedDbDisplay},
+    {"DtedDb_process",            cmdDtedDbProcess},
+    {"DtedDb_load",               cmdDtedDbLoad},
+    {"DtedDb_freeMem",            cmdDtedDbFreeMem},
+    {"DtedDb_rebuildAll",         cmdDtedDbRebuildAll},
+    {"DtedDb_setMode",            cmdDtedDbSetMode},
+    {"DtedDb_setMinMax",          cmdDtedDbSetMinMax},
+    {"DtedDb_setAccuracy",        cmdDtedDbSetAccuracy},
+    {"DtedDb_setLosAccuracy",     cmdDtedDbSetLosAccuracy},
+    {"NavChartDb_display",        cmdNavChartDbDisplay},
+    {"NavChartDb_load",           cmdNavChartDbLoad},
+    {"NavChartDb_freeMem",        cmdNavChartDbFreeMem},
     {"RangeGateDb_load",          cmdRangeGateDbLoad},
     {"RangeGateDb_mean_dB",       cmdRangeGateDbMeanDb},
     {"RangeGateDb_range_dB",      cmdRangeGateDbRangeDb},

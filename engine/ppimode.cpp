@@ -11,12 +11,16 @@
 
 #include "ppimode.h"
 
+#include "arcinfdb.h"
+#include "coastdb.h"
 #include "dbank.h"
 #include "draw.h"
+#include "dteddb.h"
 #include "htrack.h"
 #include "incrust.h"
 #include "log.h"
 #include "measure.h"
+#include "navchartdb.h"
 #include "num.h"
 #include "radar.h"
 #include "rings.h"
@@ -699,6 +703,10 @@ void PPIMode_rebuild() {
 // while the centre is being dragged; the drag's end runs it.
 void PPIMode_recompute() {
     Wiper_updateLength();
+    CoastDb_rebuild();
+    ArcInfDb_rebuild();
+    NavChartDb_project();
+    DtedDb_projectTiles();
     RawVideo_rebuild();
     Measure_setOrigin(Measure_ppiRuler(), Num_toInt(g_radarView.centreX), Num_toInt(g_radarView.centreY));
     if (!Wiper_isDragging()) Runtime_recomputeAll();

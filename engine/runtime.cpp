@@ -9,14 +9,18 @@
 
 #include "runtime.h"
 
+#include "arcinfdb.h"
 #include "armode.h"
 #include "bmode.h"
+#include "coastdb.h"
 #include "commands.h"
 #include "dbank.h"
+#include "dteddb.h"
 #include "grids.h"
 #include "log.h"
 #include "measure.h"
 #include "module.h"
+#include "navchartdb.h"
 #include "num.h"
 #include "plat_fs.h"
 #include "ppimode.h"
@@ -97,6 +101,7 @@ void Runtime_setBaseColor(float r, float g, float b) {
     g_runtime.baseColor[0] = r;
     g_runtime.baseColor[1] = g;
     g_runtime.baseColor[2] = b;
+    DtedDb_recolor();
 }
 
 void Runtime_setContrast(float c) {
@@ -155,6 +160,8 @@ void Runtime_setMouseMoveHook(MouseMoveHook h) { g_runtime.mouseMoveHook = h; }
 void Runtime_setRadarMode(int mode) {
     g_runtime.radarMode = mode;
     if (mode == 1) {
+        CoastDb_resetFade();
+        DtedDb_lightAll();
         RawVideo_restoreLife();
         RangeGateDb_lightAll();
     }
@@ -171,6 +178,10 @@ void Runtime_recomputeAll() {
     PPIMode_rebuild();
     ARMode_setRange();
     BMode_rebuild();
+    CoastDb_rebuild();
+    ArcInfDb_rebuild();
+    NavChartDb_project();
+    DtedDb_projectTiles();
     RawVideo_rebuild();
     RangeGateDb_rebuild();
 }
@@ -179,6 +190,10 @@ void Runtime_reset() {
     PPIMode_clear();
     ARMode_clear();
     BMode_clear();
+    CoastDb_freeMem();
+    ArcInfDb_freeMem();
+    NavChartDb_freeMem();
+    DtedDb_freeMem();
     RawVideo_free();
     DBank_clearAll();
     RangeGateDb_freeMem();
@@ -220,6 +235,10 @@ void Runtime_init() {
     PPIMode_init();
     ARMode_init();
     BMode_init();
+    CoastDb_init();
+    ArcInfDb_init();
+    NavChartDb_init();
+    DtedDb_init();
     Module_bindHooks();
     Runtime_setRotationSpeed(10);
     Runtime_smoothLines(1);
@@ -238,6 +257,7 @@ static void updateMode(float angle) {
         // Twice: the second pass finds what the hooks left unconsumed.
         PPIMode_update(angle);
         PPIMode_update(angle);
+        DtedDb_update(angle);
         RangeGateDb_update(angle);
         break;
     case 2:
@@ -245,6 +265,8 @@ static void updateMode(float angle) {
             PPIMode_decay();
             Radial_decay();
             CGrid_decay();
+            CoastDb_decay();
+            DtedDb_decay();
             RawVideo_decay();
             RangeGateDb_decay();
         }
@@ -252,6 +274,7 @@ static void updateMode(float angle) {
         CGrid_sweep(angle);
         Radial_sweep(angle);
         PPIMode_update(angle);
+        DtedDb_update(angle);
         RangeGateDb_update(angle);
         break;
     case 3:
@@ -261,9 +284,11 @@ static void updateMode(float angle) {
     case 4:
         BMode_updateMeasure();
         BMode_update(angle);
+        DtedDb_update(angle);
         RangeGateDb_update(angle);
         if (g_runtime.decayOn) {
             BMode_decay();
+            DtedDb_decay();
             RawVideo_decay();
             RangeGateDb_decay();
         }
@@ -282,6 +307,8 @@ void Runtime_update() {
         DBank_newTurn();
         PPIMode_newTurn();
         BMode_newTurn();
+        CoastDb_resetColor();
+        DtedDb_newTurn();
     }
     RControl_process();
     Udp_dispatch();
@@ -306,18 +333,27 @@ static void drawInfoLine() {
 
 const char* Runtime_infoLine() { return s_text.info; }
 
+// The data layers, under the echoes, in the same order in every mode
+// that shows them.
+static void drawLayers() {
+    RawVideo_draw();
+    DtedDb_draw();
+    ArcInfDb_draw();
+    NavChartDb_draw();
+    CoastDb_draw();
+    RangeGateDb_draw();
+}
+
 static void displayMode() {
     switch (g_runtime.radarMode) {
     case 1:
-        RawVideo_draw();
-        RangeGateDb_draw();
+        drawLayers();
         PPIMode_drawEchoes();
         PPIMode_drawOverlays();
         PPIMode_drawMeasure();
         break;
     case 2:
-        RawVideo_draw();
-        RangeGateDb_draw();
+        drawLayers();
         PPIMode_drawEchoes();
         Wiper_draw();
         Radial_draw();
@@ -331,8 +367,7 @@ static void displayMode() {
         ARMode_draw();
         break;
     case 4:
-        RawVideo_draw();
-        RangeGateDb_draw();
+        drawLayers();
         BMode_draw();
         BMode_drawMeasure();
         break;
@@ -361,6 +396,10 @@ void Runtime_display() {
 
 void Runtime_shutdown() {
     Log_close();
+    CoastDb_freeMem();
+    ArcInfDb_freeMem();
+    NavChartDb_freeMem();
+    DtedDb_freeMem();
     RawVideo_free();
     RangeGateDb_freeMem();
     Module_runShutdownHooks();
