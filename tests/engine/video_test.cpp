@@ -46,18 +46,25 @@ static void fullCircleSweep() {
     Wiper_setBeamOffset(0.0f);
 }
 
+// A private bank in a scratch folder, a view of half-size `half` with
+// `scale` km across the radius, the PPI with sweep over the full circle,
+// the terux base colour and fresh video lines.
+static std::string startVideo(int half, float scale) {
+    const std::string dir = TestEnv_scratchDir();
+    EngineFixture_privateEngine(dir);
+    EngineFixture_openBank(dir);
+    EngineFixture_setView(half, scale);
+    g_runtime.radarMode = 2;
+    g_runtime.contrast = 1.0f;
+    Runtime_setBaseColor(0.29f, 0.59f, 0.35f);
+    fullCircleSweep();
+    RawVideo_init();
+    return dir;
+}
+
 class RawVideoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = TestEnv_scratchDir();
-        EngineFixture_privateEngine(dir);
-        EngineFixture_openBank(dir);
-        EngineFixture_setView(1000, 300.0f);
-        g_runtime.radarMode = 2;
-        g_runtime.contrast = 1.0f;
-        fullCircleSweep();
-        RawVideo_init();
-    }
+    void SetUp() override { dir = startVideo(1000, 300.0f); }
     std::string dir;
 };
 
@@ -204,15 +211,7 @@ protected:
     void SetUp() override {
         GlFixture::SetUp();
         if (IsSkipped()) return;
-        dir = TestEnv_scratchDir();
-        EngineFixture_privateEngine(dir);
-        EngineFixture_openBank(dir);
-        EngineFixture_setView(100, 100.0f);
-        g_runtime.radarMode = 2;
-        g_runtime.contrast = 1.0f;
-        Runtime_setBaseColor(0.29f, 0.59f, 0.35f);
-        fullCircleSweep();
-        RawVideo_init();
+        dir = startVideo(100, 100.0f);
         beginFrame(100, 100);
     }
     std::string dir;
@@ -397,15 +396,7 @@ protected:
     void SetUp() override {
         GlFixture::SetUp();
         if (IsSkipped()) return;
-        dir = TestEnv_scratchDir();
-        EngineFixture_privateEngine(dir);
-        EngineFixture_openBank(dir);
-        EngineFixture_setView(1000, 100.0f);
-        g_runtime.radarMode = 2;
-        g_runtime.contrast = 1.0f;
-        Runtime_setBaseColor(0.29f, 0.59f, 0.35f);
-        fullCircleSweep();
-        RawVideo_init();
+        dir = startVideo(1000, 100.0f);
         beginFrame(1000, 1000);
     }
     std::string dir;
