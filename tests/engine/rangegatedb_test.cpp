@@ -300,6 +300,44 @@ TEST_F(RangeGateTest, CentringSpreadsTheGatesAboutZero) {
     EXPECT_EQ(e.aspects[2].minDist, 10) << "an aspect without gates is left alone";
 }
 
+// Extract heads are only upper bounds: what the file holds is what is read.
+struct ExtractCase {
+    const char* name;
+    const char* text;
+    int         result;
+    size_t      ranges, gates;
+};
+static const ExtractCase kExtracts[] = {
+    {"counts far beyond the file", "65535\t65535\t0\t10\n5\t6\t\n1.0\t-20\t-21\t\n", 2, 2, 1},
+    {"counts beyond 16 bits saturate", "1e9\t1e9\t0\t10\n5\t\n1.0\t-20\t\n", 2, 1, 1},
+    {"negative counts read nothing", "-4\t-4\t0\t10\n5\t\n1.0\t-20\t\n", 2, 0, 0},
+    {"fewer counted than written", "1\t1\t0\t10\n5\t6\t7\t\n1.0\t-20\t-21\t\n2.0\t-22\t\n", 2, 1, 1},
+    {"an empty line ends the gates", "2\t3\t0\t10\n5\t6\t\n1.0\t-20\t\n\n3.0\t-22\t\n", 2, 2, 1},
+    {"no trailing tab or line end", "1\t1\t0\t10\n5\n1.0\t-20", 2, 1, 1},
+    {"a head that breaks off", "3\t2\n", 0, 0, 0},
+    {"an empty file", "", 0, 0, 0},
+};
+
+TEST_F(RangeGateTest, ExtractCountsAreUpperBounds) {
+    for (const ExtractCase& c : kExtracts) {
+        SCOPED_TRACE(c.name);
+        RangeGateDb_freeMem();
+        writeText(raw("X.10.dot"), c.text);
+        EXPECT_EQ(RangeGateDb_load(raw("X.10.dot").c_str(), 1), c.result);
+        const RangeGateLibraryEntry* e = RangeGateDb_findSignature("X");
+        if (c.result == 0) {
+            EXPECT_EQ(e, nullptr);
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->aspects.size(), 1u);
+        EXPECT_EQ(e->aspectAngles[0], 10);
+        EXPECT_EQ(e->aspects[0].ranges.size(), c.ranges);
+        EXPECT_EQ(e->aspects[0].gates.size(), c.gates);
+        for (const RangeGate& g : e->aspects[0].gates) EXPECT_LE(g.values.size(), c.ranges);
+    }
+}
+
 struct LibraryCase {
     const char* name;
     std::string text;
