@@ -763,17 +763,19 @@ protected:
                 if (pixel(x, y).g > best.g) best = pixel(x, y);
         return best;
     }
+    void loadOneStrongCell(int strongRange);
     std::string dir;
 };
 
-// One strong cell (east, 1000 m) among weak ones: after the view is put
-// back to 1 km = 50 units about the middle, it shows green at (50, 0).
-TEST_F(RangeGateDrawTest, AMapCellIsGreenAtItsPosition) {
+// Gates at 89, 90 and 91 degrees, ranges 500, 1000 and 1500 m: one strong
+// cell (-20 dB) among weak ones (-80 dB). Loaded, then the view put back to
+// 1 km = 50 units about the middle over the full circle.
+void RangeGateDrawTest::loadOneStrongCell(int strongRange) {
     std::string t = "a\nb\nc\n500\t1000\t1500\n";
     for (int az : {89, 90, 91}) {
         t += std::to_string(az) + "\t0\t0\t0\t0";
         for (int r : {500, 1000, 1500}) {
-            const bool strong = az == 90 && r == 1000;
+            const bool strong = az == 90 && r == strongRange;
             t += strong ? "\t0.1\t0\t0.1\t0" : "\t0.0001\t0\t0.0001\t0";
         }
         t += "\n";
@@ -782,9 +784,15 @@ TEST_F(RangeGateDrawTest, AMapCellIsGreenAtItsPosition) {
     ASSERT_EQ(RangeGateDb_load((dir + "/Data/map.txt").c_str(), 0), 1);
     ARing_set(0);
     EngineFixture_setView(100, 2.0f);
+    Wiper_configure(-3.1415927f, 3.1415927f, 1);
     g_runtime.rotationOffset = 0.0f;
     RangeGateDb_rebuild();
     RangeGateDb_lightAll();
+}
+
+// The strong cell east at 1000 m shows green at (50, 0).
+TEST_F(RangeGateDrawTest, AMapCellIsGreenAtItsPosition) {
+    loadOneStrongCell(1000);
     beginFrame(100, 100);
     RangeGateDb_draw();
     const Rgb c = brightestNear(150, 100);
@@ -867,4 +875,22 @@ TEST_F(RangeGateSceneTest, TheSweepLightsTheMapAndThePlacedAirliner) {
     int lit = 0;
     for (const GateDrawable& g : t->gates) lit += g.brightness > 0;
     EXPECT_EQ(lit, (int)t->gates.size()) << "the airliner takes the light of the map under it";
+}
+
+// In the B-scope the same kind of cell is drawn at its azimuth across and
+// its range up: 90 degrees of the full circle is three quarters across
+// (x 47), 1500 m of 2 km three quarters up (y 47).
+TEST_F(RangeGateDrawTest, TheBScopeDrawsACellAtItsAzimuthAndRange) {
+    g_runtime.radarMode = 4;
+    loadOneStrongCell(1500);
+    beginFrame(100, 100);
+    RangeGateDb_draw();
+    const Rgb c = brightestNear(147, 53);
+    EXPECT_GT(c.g, 200) << c;
+    EXPECT_EQ(litPixels(0, 0, 199, 40), 0) << "nothing above the far range";
+    EXPECT_EQ(litPixels(0, 0, 130, 199), 0) << "nothing left of the three gates";
+    g_runtime.radarMode = 3;
+    beginFrame(100, 100);
+    RangeGateDb_draw();
+    EXPECT_EQ(litPixels(0, 0, 199, 199), 0) << "the A/R window shows no layer";
 }
