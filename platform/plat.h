@@ -33,15 +33,23 @@ bool Plat_windowOpen();
 void Plat_setTitle(const char* title);
 // Takes one pending event without waiting; false when nothing waits.
 bool Plat_nextEvent(PlatEvent* ev);
+// True when a close request or an Escape key waits among the window's
+// events; the event stays queued for Plat_nextEvent. False without a window.
+bool Plat_closeRequested();
 void Plat_swapBuffers();
 // GLUT's fonts need glutInit even in programs that open their own window.
 void Plat_initGlut();
+// Gives the window that GLUT opened (the one whose GL context is current)
+// the class and the process id that the platform's own window carries.
+// Nothing without a current context.
+void Plat_tagGlutWindow(const char* wmClass);
 
 // Ctrl+C, a terminal hang-up or a polite kill ask the program to stop: the
 // request is only noted, so the loop ends at its next check and the
 // program leaves through its normal shutdown (which releases its segments).
 void Plat_watchStopSignals();
 bool Plat_stopRequested();
+int  Plat_stopSignal();   // the signal that asked, 0 when none did
 
 // The frame clock. Tests replace the table with a fake clock and sleep.
 struct PlatClock {
