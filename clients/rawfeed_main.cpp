@@ -1,0 +1,8 @@
+// rawfeed_main.cpp -- the program rawfeed.
+#include "rawfeed.h"
+
+int main(int argc, char** argv) {
+    ClientEnv env = ClientEnv_default();
+    if (!ClientEnv_fromArgs(argc, argv, false, &env)) return -1;
+    return Rawfeed_run(env);
+}
