@@ -44,7 +44,7 @@ void FakeEngine::serveOnce() {
         bank->echoCount = 0;
         DBank_storeWord(&bank->echoesReady, 0);
     }
-    if (DBank_loadWord(&bank->videoLineReady) != 0) {
+    if (takeVideo && DBank_loadWord(&bank->videoLineReady) != 0) {
         FakeVideoLine l;
         l.stamp = DBank_loadWord(&bank->videoStamp);
         l.azimuth = bank->videoAzimuth;

@@ -32,7 +32,8 @@ struct FakeEngine {
     int endSettingsToIgnore = 0;        // "endSettings" slots consumed without an answer
     int timeUpAfterBatches = -1;        // >= 0: bankTime := timeUpValue once this many batches are taken
     float timeUpValue = 300.0f;
-    bool takeEchoes = true;             // false: an engine that has stopped importing
+    bool takeEchoes = true;             // false: an engine that has stopped importing echoes
+    bool takeVideo = true;              // false: one that takes no video lines
 
     // Attaches the ring of ctrlKey (as the engine: it starts afresh) and the
     // bank of bankKey; sets the engine-running word to `running`.
