@@ -211,6 +211,7 @@ static bool waitForEngine(const ClientEnv& env, DBankHeader* bank, int* polls) {
 // the engine's beam follows.
 static void sendLine(const ClientEnv& env, const RawSweep* sweep, int a, DBankHeader* bank) {
     fprintf(env.out, "%d\n", a);
+    fflush(env.out);   // the progress shows line by line also through a pipe
     const float azimuth = (float)a * kPi / 180.0f;
     bank->videoCount = 0;
     bank->videoAzimuth = azimuth;

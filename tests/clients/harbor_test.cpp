@@ -161,7 +161,9 @@ TEST_F(HarborScene, TransitRadarStepsToTheEndPointAndStays) {
         path += std::hypot(dx, dy);
         x = steps[k].f0;
         y = steps[k].f1;
-        if (k == 299) EXPECT_GT(std::hypot(end.x - x, end.y - y), 100) << "still under way at batch 300";
+        if (k == 299) {
+            EXPECT_GT(std::hypot(end.x - x, end.y - y), 100) << "still under way at batch 300";
+        }
     }
     EXPECT_NEAR(path, 200.0 * steps.size(), 10);
     EXPECT_LE(std::hypot(end.x - x, end.y - y), 100) << "it arrived";

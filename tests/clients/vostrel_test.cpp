@@ -69,7 +69,9 @@ static void expectSettings(const std::vector<RControlSlot>& got, int from) {
         EXPECT_FLOAT_EQ(slot.f0, want.f0);
         EXPECT_FLOAT_EQ(slot.f1, want.f1);
         // A sender without a text leaves the slot's text as it was.
-        if (want.s0[0]) EXPECT_STREQ(slot.s0, want.s0);
+        if (want.s0[0]) {
+            EXPECT_STREQ(slot.s0, want.s0);
+        }
     }
 }
 
