@@ -12,16 +12,20 @@
 
 #include "bmode.h"
 
+#include "arcinfdb.h"
+#include "coastdb.h"
 #include "dbank.h"
 #include "draw.h"
 #include "grids.h"
 #include "htrack.h"
 #include "incrust.h"
 #include "log.h"
+#include "navchartdb.h"
 #include "num.h"
 #include "radar.h"
 #include "runtime.h"
 #include "tga.h"
+#include "video.h"
 #include "wiper.h"
 
 #include <GL/gl.h>
@@ -561,12 +565,16 @@ int BMode_pick(int mx, int my) {
 
 // ---- View changes
 
-// After a change of the view or of the sector. The data layers and the
-// raw video have their own rebuilds in Runtime_recomputeAll.
+// After a change of the view or of the sector. The map layers follow it, and
+// so do the raw video's B-scope runs while the B-scope is shown.
 void BMode_rebuild() {
+    CoastDb_rebuild();
+    ArcInfDb_rebuild();
+    NavChartDb_project();
     if (!s_bmode.store) return;
     for (BCell& cell : s_bmode.cells)
         for (int i = 0; i < cell.count; i++) storePosition(&cell.blobs[i]);
+    if (g_runtime.radarMode == 4) RawVideo_rebuild();
     Incrust_project(&s_bmode.incrusts);
     HTrack_project(&s_bmode.htracks);
     setRulerOrigin();

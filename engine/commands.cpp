@@ -8,19 +8,24 @@
 
 #include "commands.h"
 
+#include "arcinfdb.h"
 #include "armode.h"
 #include "bmode.h"
+#include "coastdb.h"
 #include "commands_list.h"
 #include "dbank.h"
 #include "geo.h"
 #include "grids.h"
 #include "log.h"
+#include "navchartdb.h"
 #include "num.h"
 #include "ppimode.h"
 #include "radar.h"
+#include "rangegatedb.h"
 #include "rcontrol.h"
 #include "rings.h"
 #include "runtime.h"
+#include "video.h"
 #include "wiper.h"
 
 #include <cmath>
@@ -42,10 +47,14 @@ static void cmdRuntimeClearNoise(const CommandArgs&) { Runtime_clearNoise(); }
 static void cmdRuntimeSetDecay(const CommandArgs& a) { Runtime_setDecay(a.i0); }
 static void cmdRuntimeSetRotationSpeed(const CommandArgs& a) { Runtime_setRotationSpeed(a.i0); }
 static void cmdRuntimeSmoothLines(const CommandArgs& a) { Runtime_smoothLines(a.i0); }
-static void cmdRuntimeSetContrast(const CommandArgs& a) { Runtime_setContrast(a.f0); }
+static void cmdRuntimeSetContrast(const CommandArgs& a) {
+    Runtime_setContrast(a.f0);
+    RangeGateDb_setContrast(a.f0);
+}
 static void cmdRuntimeSetGridContrast(const CommandArgs& a) { Runtime_setGridContrast(a.f0); }
 static void cmdRuntimeShowInfos(const CommandArgs& a) { Runtime_showInfos(a.i0); }
 static void cmdRuntimeSetRotationOffset(const CommandArgs& a) { Runtime_setRotationOffset(a.f0); }
+static void cmdRuntimeSetAccuracy(const CommandArgs& a) { RawVideo_setPointSize((float)a.i0); }
 static void cmdRuntimeShowIncrust(const CommandArgs& a) {
     PPIMode_showIncrust(a.i0);
     BMode_showIncrust(a.i0);
@@ -97,6 +106,8 @@ static void cmdRadarSetDecay(const CommandArgs& a) {
     Radial_setDecay((float)(a.f0 / 1500.0));
     ARMode_setDecay(2.0f * a.f0);
     BMode_setDecay((float)(a.f0 / 1000.0));
+    RangeGateDb_setDecay((float)(a.f0 / 1000.0));
+    RawVideo_setDecay((float)(a.f0 / 1000.0));
 }
 static void cmdPPIModeSetDecay(const CommandArgs& a) { PPIMode_setDecay(a.f0); }
 static void cmdPPIModeSetXOffset(const CommandArgs& a) { PPIMode_setXOffset(a.f0); }
@@ -104,12 +115,16 @@ static void cmdPPIModeSetYOffset(const CommandArgs& a) { PPIMode_setYOffset(a.f0
 
 static void cmdWiperSetrSign(const CommandArgs& a) { Wiper_setrSign(a.i0); }
 static void cmdWiperDisplay(const CommandArgs& a) { Wiper_display(a.i0); }
-static void cmdWiperSetBeamOffset(const CommandArgs& a) { Wiper_setBeamOffset(a.f0); }
+static void cmdWiperSetBeamOffset(const CommandArgs& a) {
+    Wiper_setBeamOffset(a.f0);
+    RawVideo_updateHidden();
+}
 // The A/R mode takes the sector's end as the half-width of its azimuth band.
 static void cmdWiperSetAperture(const CommandArgs& a) {
     Wiper_setAperture(a.f0, a.f1);
     ARMode_setAperture(a.f1);
     BMode_rebuild();
+    RawVideo_updateHidden();
 }
 static void cmdWiperSetMode(const CommandArgs& a) { Wiper_setMode(a.i0); }
 static void cmdWiperSetIncrement(const CommandArgs& a) { Wiper_setIncrement(a.f0); }
@@ -132,6 +147,28 @@ static void cmdARModeSetWinPos(const CommandArgs& a) { ARMode_setWinPos(a.f0); }
 static void cmdARModeSetWinSize(const CommandArgs& a) { ARMode_setWinSize(a.f0); }
 static void cmdARModeSetPower(const CommandArgs& a) { ARMode_setPower(a.f0); }
 
+static void cmdCoastDbSetAccuracy(const CommandArgs& a) { CoastDb_setAccuracy(a.f0); }
+static void cmdCoastDbDisplay(const CommandArgs& a) { CoastDb_display(a.i0); }
+static void cmdCoastDbLoad(const CommandArgs& a) { CoastDb_load(a.s0); }
+static void cmdCoastDbFreeMem(const CommandArgs&) { CoastDb_freeMem(); }
+static void cmdArcInfDbDisplay(const CommandArgs& a) { ArcInfDb_display(a.i0); }
+static void cmdArcInfDbLoad(const CommandArgs& a) { ArcInfDb_load(a.s0); }
+static void cmdArcInfDbFreeMem(const CommandArgs&) { ArcInfDb_freeMem(); }
+
+static void cmdNavChartDbDisplay(const CommandArgs& a) { NavChartDb_display(a.i0); }
+static void cmdNavChartDbLoad(const CommandArgs& a) { NavChartDb_load(a.s0); }
+static void cmdNavChartDbFreeMem(const CommandArgs&) { NavChartDb_freeMem(); }
+
+static void cmdRangeGateDbLoad(const CommandArgs& a) { RangeGateDb_load(a.s0, a.i0); }
+static void cmdRangeGateDbMeanDb(const CommandArgs& a) { RangeGateDb_mean_dB(a.f0); }
+static void cmdRangeGateDbRangeDb(const CommandArgs& a) { RangeGateDb_range_dB(a.f0); }
+static void cmdRangeGateDbDisplay(const CommandArgs& a) { RangeGateDb_display(a.i0); }
+static void cmdRangeGateDbFreeMem(const CommandArgs&) { RangeGateDb_freeMem(); }
+static void cmdRangeGateDbSaveLib(const CommandArgs&) { RangeGateDb_saveLib(); }
+static void cmdRangeGateDbLoadLib(const CommandArgs& a) { RangeGateDb_loadLib(a.s0); }
+static void cmdRangeGateDbSaveDot(const CommandArgs& a) { RangeGateDb_saveDot(a.f0, a.f1, a.i0, a.i1); }
+static void cmdRangeGateDbSaveSdw(const CommandArgs& a) { RangeGateDb_saveSdw(a.f0, a.f1, a.i0, a.i1); }
+
 // ---- The table, in the compare order of commands.def
 
 static const DispatchRow kDispatchRows[] = {
@@ -153,6 +190,7 @@ static const DispatchRow kDispatchRows[] = {
     {"Runtime_showInfos",         cmdRuntimeShowInfos},
     {"Runtime_showIncrust",       cmdRuntimeShowIncrust},
     {"Runtime_showHTrack",        cmdRuntimeShowHTrack},
+    {"Runtime_setAccuracy",       cmdRuntimeSetAccuracy},
     {"Runtime_setHTrackDuration", cmdRuntimeSetHTrackDuration},
     {"Runtime_setRotationOffset", cmdRuntimeSetRotationOffset},
     {"DBank_showXEchos",          cmdDBankShowXEchos},
@@ -196,6 +234,25 @@ static const DispatchRow kDispatchRows[] = {
     {"ARMode_setWinPos",          cmdARModeSetWinPos},
     {"ARMode_setWinSize",         cmdARModeSetWinSize},
     {"ARMode_setPower",           cmdARModeSetPower},
+    {"CoastDb_setAccuracy",       cmdCoastDbSetAccuracy},
+    {"CoastDb_display",           cmdCoastDbDisplay},
+    {"CoastDb_load",              cmdCoastDbLoad},
+    {"CoastDb_freeMem",           cmdCoastDbFreeMem},
+    {"ArcInfDb_display",          cmdArcInfDbDisplay},
+    {"ArcInfDb_load",             cmdArcInfDbLoad},
+    {"ArcInfDb_freeMem",          cmdArcInfDbFreeMem},
+    {"NavChartDb_display",        cmdNavChartDbDisplay},
+    {"NavChartDb_load",           cmdNavChartDbLoad},
+    {"NavChartDb_freeMem",        cmdNavChartDbFreeMem},
+    {"RangeGateDb_load",          cmdRangeGateDbLoad},
+    {"RangeGateDb_mean_dB",       cmdRangeGateDbMeanDb},
+    {"RangeGateDb_range_dB",      cmdRangeGateDbRangeDb},
+    {"RangeGateDb_display",       cmdRangeGateDbDisplay},
+    {"RangeGateDb_freeMem",       cmdRangeGateDbFreeMem},
+    {"RangeGateDb_saveLib",       cmdRangeGateDbSaveLib},
+    {"RangeGateDb_loadLib",       cmdRangeGateDbLoadLib},
+    {"RangeGateDb_saveDot",       cmdRangeGateDbSaveDot},
+    {"RangeGateDb_saveSdw",       cmdRangeGateDbSaveSdw},
 };
 
 static const int kDispatchRowCount = (int)(sizeof kDispatchRows / sizeof kDispatchRows[0]);

@@ -22,6 +22,7 @@
 #include "num.h"
 #include "radar.h"
 #include "runtime.h"
+#include "video.h"
 #include "wiper.h"
 
 #include <cmath>
@@ -407,8 +408,8 @@ static void serveClearRequest(DBankHeader* bank) {
     switch (request) {
     case kDBankClearEchoes:  DBank_clearEchoes(); break;
     case kDBankClearXEchoes: DBank_clearXEchoes(); break;
-    case kDBankClearAll:     DBank_clearEchoes(); DBank_clearXEchoes(); break;
-    case kDBankClearVideo:   break;
+    case kDBankClearAll:     DBank_clearEchoes(); DBank_clearXEchoes(); RawVideo_clear(); break;
+    case kDBankClearVideo:   RawVideo_clear(); break;
     default:                 break;
     }
     DBank_storeShort(&bank->clearRequest, 0);

@@ -11,17 +11,21 @@
 
 #include "ppimode.h"
 
+#include "arcinfdb.h"
+#include "coastdb.h"
 #include "dbank.h"
 #include "draw.h"
 #include "htrack.h"
 #include "incrust.h"
 #include "log.h"
 #include "measure.h"
+#include "navchartdb.h"
 #include "num.h"
 #include "radar.h"
 #include "rings.h"
 #include "runtime.h"
 #include "tga.h"
+#include "video.h"
 #include "wiper.h"
 
 #include <GL/gl.h>
@@ -698,6 +702,10 @@ void PPIMode_rebuild() {
 // while the centre is being dragged; the drag's end runs it.
 void PPIMode_recompute() {
     Wiper_updateLength();
+    CoastDb_rebuild();
+    ArcInfDb_rebuild();
+    NavChartDb_project();
+    RawVideo_rebuild();
     Measure_setOrigin(Measure_ppiRuler(), Num_toInt(g_radarView.centreX), Num_toInt(g_radarView.centreY));
     if (!Wiper_isDragging()) Runtime_recomputeAll();
     CRing_build();

@@ -9,11 +9,14 @@
 
 #include "radar.h"
 
+#include "arcinfdb.h"
 #include "bmode.h"
+#include "coastdb.h"
 #include "geo.h"
 #include "grids.h"
 #include "log.h"
 #include "measure.h"
+#include "navchartdb.h"
 #include "ppimode.h"
 #include "rings.h"
 #include "runtime.h"
@@ -149,6 +152,11 @@ void Radar_updateCoordinates(Position* p) {
     const float bearing = Position_bearing(&g_radarView.origin, &next);
     const float distance = Position_planarDistance(&g_radarView.origin, &next);
     g_radarView.origin = next;
+    // Every origin change (also the jump and the offsets, which come here)
+    // re-projects the map layers.
+    CoastDb_rebuild();
+    ArcInfDb_rebuild();
+    NavChartDb_project();
     const int mode = g_runtime.radarMode;
     if (distance != 0.0f && (mode == 1 || mode == 2)) PPIMode_moveOrigin(bearing, distance);
     else if (distance != 0.0f && mode == 4) BMode_moveOrigin(bearing, distance);

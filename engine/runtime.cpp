@@ -9,22 +9,27 @@
 
 #include "runtime.h"
 
+#include "arcinfdb.h"
 #include "armode.h"
 #include "bmode.h"
+#include "coastdb.h"
 #include "commands.h"
 #include "dbank.h"
 #include "grids.h"
 #include "log.h"
 #include "measure.h"
 #include "module.h"
+#include "navchartdb.h"
 #include "num.h"
 #include "plat_fs.h"
 #include "ppimode.h"
 #include "radar.h"
+#include "rangegatedb.h"
 #include "rcontrol.h"
 #include "rings.h"
 #include "udp.h"
 #include "util.h"
+#include "video.h"
 #include "wiper.h"
 
 #include <GL/gl.h>
@@ -118,6 +123,7 @@ void Runtime_setRotationSpeed(int rpm) {
 void Runtime_setRotationOffset(float degrees) {
     if (!std::isfinite(degrees) || !ARing_isOn()) return;
     g_runtime.rotationOffset = Num_clamp(degrees, -180.0f, 180.0f);
+    RangeGateDb_rebuild();
     CRing_build();
     ARing_build();
     Radial_build();
@@ -151,6 +157,11 @@ void Runtime_setMouseMoveHook(MouseMoveHook h) { g_runtime.mouseMoveHook = h; }
 // A mode switch does not clear the active flag of the mode left.
 void Runtime_setRadarMode(int mode) {
     g_runtime.radarMode = mode;
+    if (mode == 1) {
+        CoastDb_resetFade();
+        RawVideo_restoreLife();
+        RangeGateDb_lightAll();
+    }
     if (mode == 2) Radar_setPpiActive(1);
     else if (mode == 3) ARMode_setActive(1);
     else if (mode == 4) BMode_setActive(1);
@@ -164,13 +175,23 @@ void Runtime_recomputeAll() {
     PPIMode_rebuild();
     ARMode_setRange();
     BMode_rebuild();
+    CoastDb_rebuild();
+    ArcInfDb_rebuild();
+    NavChartDb_project();
+    RawVideo_rebuild();
+    RangeGateDb_rebuild();
 }
 
 void Runtime_reset() {
     PPIMode_clear();
     ARMode_clear();
     BMode_clear();
+    CoastDb_freeMem();
+    ArcInfDb_freeMem();
+    NavChartDb_freeMem();
+    RawVideo_free();
     DBank_clearAll();
+    RangeGateDb_freeMem();
 }
 
 // ---- Lifecycle
@@ -186,6 +207,7 @@ int Runtime_windowSizeFromEnv() {
 }
 
 void Runtime_init() {
+    RangeGateDb_init();
     Module_loadEchoTexture();
     Runtime_setZoom(1);
     if (g_runtime.initState == -1) {
@@ -204,9 +226,13 @@ void Runtime_init() {
     Radial_init(Module_config()->maxRadials);
     Radar_init();
     DBank_init();
+    RawVideo_init();
     PPIMode_init();
     ARMode_init();
     BMode_init();
+    CoastDb_init();
+    ArcInfDb_init();
+    NavChartDb_init();
     Module_bindHooks();
     Runtime_setRotationSpeed(10);
     Runtime_smoothLines(1);
@@ -225,17 +251,22 @@ static void updateMode(float angle) {
         // Twice: the second pass finds what the hooks left unconsumed.
         PPIMode_update(angle);
         PPIMode_update(angle);
+        RangeGateDb_update(angle);
         break;
     case 2:
         if (g_runtime.decayOn) {
             PPIMode_decay();
             Radial_decay();
             CGrid_decay();
+            CoastDb_decay();
+            RawVideo_decay();
+            RangeGateDb_decay();
         }
         PPIMode_updateMeasure();
         CGrid_sweep(angle);
         Radial_sweep(angle);
         PPIMode_update(angle);
+        RangeGateDb_update(angle);
         break;
     case 3:
         if (g_runtime.decayOn) ARMode_decay();
@@ -244,7 +275,12 @@ static void updateMode(float angle) {
     case 4:
         BMode_updateMeasure();
         BMode_update(angle);
-        if (g_runtime.decayOn) BMode_decay();
+        RangeGateDb_update(angle);
+        if (g_runtime.decayOn) {
+            BMode_decay();
+            RawVideo_decay();
+            RangeGateDb_decay();
+        }
         break;
     default:
         break;
@@ -254,11 +290,13 @@ static void updateMode(float angle) {
 void Runtime_update() {
     const float angle = Wiper_getAngle();
     DBank_update(angle);
+    RawVideo_import(angle);
     updateMode(angle);
     if (Wiper_step() != 0) {
         DBank_newTurn();
         PPIMode_newTurn();
         BMode_newTurn();
+        CoastDb_resetColor();
     }
     RControl_process();
     Udp_dispatch();
@@ -283,14 +321,27 @@ static void drawInfoLine() {
 
 const char* Runtime_infoLine() { return s_text.info; }
 
+// The map layers lie under the echoes, in modes 1, 2 and 4.
+// The data layers, under the echoes, in the same order in every mode
+// that shows them.
+static void drawLayers() {
+    RawVideo_draw();
+    ArcInfDb_draw();
+    NavChartDb_draw();
+    CoastDb_draw();
+    RangeGateDb_draw();
+}
+
 static void displayMode() {
     switch (g_runtime.radarMode) {
     case 1:
+        drawLayers();
         PPIMode_drawEchoes();
         PPIMode_drawOverlays();
         PPIMode_drawMeasure();
         break;
     case 2:
+        drawLayers();
         PPIMode_drawEchoes();
         Wiper_draw();
         Radial_draw();
@@ -304,6 +355,7 @@ static void displayMode() {
         ARMode_draw();
         break;
     case 4:
+        drawLayers();
         BMode_draw();
         BMode_drawMeasure();
         break;
@@ -332,6 +384,11 @@ void Runtime_display() {
 
 void Runtime_shutdown() {
     Log_close();
+    CoastDb_freeMem();
+    ArcInfDb_freeMem();
+    NavChartDb_freeMem();
+    RawVideo_free();
+    RangeGateDb_freeMem();
     Module_runShutdownHooks();
 }
 

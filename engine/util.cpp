@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
+#include <string>
 
 constexpr int kRingSlots = 10;          // results kept alive at once
 constexpr int kRingSlack = 10;          // extra bytes behind every ring result
@@ -506,4 +508,55 @@ const char* Str_beforeLast(char c, const char* text) {
     memset(copy + at, 0, strlen(copy + at));
     while (at > 0 && copy[at - 1] == c) copy[--at] = 0;
     return copy;
+}
+
+// ---- Numbers of layer files
+//
+// One blank-separated number per call, as fscanf's %d and %f skip white
+// space before it; unlike them, the whole word must be the number and an
+// int out of range or a real that is not finite is an error, so a hostile
+// file cannot push a count or a coordinate past what the loader checks.
+
+constexpr int kNumberWordSize = 64;   // longest number word taken, zero byte included
+
+static bool readNumberWord(FILE* file, char* out) {
+    if (!file) return false;
+    int c;
+    do c = getc(file);
+    while (c != EOF && isWhite(c));
+    int n = 0;
+    for (; c != EOF && !isWhite(c); c = getc(file)) {
+        if (n >= kNumberWordSize - 1) return false;
+        out[n++] = (char)c;
+    }
+    if (c != EOF) ungetc(c, file);
+    out[n] = 0;
+    return n > 0;
+}
+
+int Util_readInt(FILE* file, int* value) {
+    char word[kNumberWordSize];
+    if (!readNumberWord(file, word)) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long v = strtol(word, &end, 10);
+    if (*end != 0 || errno == ERANGE || v < INT_MIN || v > INT_MAX) return 0;
+    *value = (int)v;
+    return 1;
+}
+
+int Util_readFloat(FILE* file, float* value) {
+    char word[kNumberWordSize];
+    if (!readNumberWord(file, word)) return 0;
+    char* end = nullptr;
+    const float v = strtof(word, &end);
+    if (*end != 0 || !std::isfinite(v)) return 0;
+    *value = v;
+    return 1;
+}
+
+FILE* Util_openTextIn(const char* root, const char* folder, const char* file) {
+    if (!root || !folder || !file) return nullptr;
+    const std::string path = std::string(root) + folder + file;
+    return Plat_openText(path.c_str());
 }

@@ -106,3 +106,13 @@ const char* Str_afterLast(char c, const char* text);
 // The text before the last run of c ("1280xx800" gives "1280"), in the
 // function's static copy; the empty text when c is not in it; null for null.
 const char* Str_beforeLast(char c, const char* text);
+
+// ---- Numbers of layer files
+// The next blank-separated word of the file as one decimal int (in int
+// range) or one finite real. 1 and *value set; 0 at the end of the file or
+// when the word is not wholly such a number (*value untouched).
+int Util_readInt(FILE* file, int* value);
+int Util_readFloat(FILE* file, float* value);
+// Opens root + folder + file as a text file (Plat_openText); null when
+// root is null (an unset variable) or the file does not open.
+FILE* Util_openTextIn(const char* root, const char* folder, const char* file);
