@@ -3,8 +3,9 @@
 
 One sweep of 360 azimuth blocks, no file header, little-endian:
   u16 azimuth (0..359), u16 cells, u16 rows, then rows x cells u8 samples.
-Each block holds a few pulses (rows) of 400 range cells. The scene is a
-small harbour seen from a mast on its quay: sea clutter round the radar,
+Each block holds a few pulses (rows) of 1200 range cells; rawfeed hands a
+cell's index over as its range in metres, so the sweep reaches 1.2 km. The
+scene is a small harbour seen from a mast on its quay: sea clutter round the radar,
 a coast with hills to the west and north-west, a breakwater, a rain
 shower to the north-east and five ships; the sea between them stays below
 rawfeed's threshold (a cell mean of 3), so only the echoes are drawn.
@@ -18,15 +19,16 @@ import os
 import struct
 import sys
 
-CELLS = 400
+CELLS = 1200
+K = CELLS / 400.0   # the features below are laid out on 400 cells
 
 # (azimuth deg, range cell, half width deg, half depth cells, amplitude)
 SHIPS = [
-    (12.0, 140, 1.2, 3, 210),
-    (58.0, 300, 1.6, 5, 240),
-    (101.0, 220, 1.0, 2, 180),
-    (143.0, 90, 2.0, 4, 230),
-    (171.0, 350, 1.0, 3, 170),
+    (12.0, int(140 * K), 1.2, int(3 * K), 210),
+    (58.0, int(300 * K), 1.6, int(5 * K), 240),
+    (101.0, int(220 * K), 1.0, int(2 * K), 180),
+    (143.0, int(90 * K), 2.0, int(4 * K), 230),
+    (171.0, int(350 * K), 1.0, int(3 * K), 170),
 ]
 
 
@@ -52,7 +54,7 @@ def angle_gap(a, b):
 def coast_cell(az):
     """Range cell where the land starts, for the azimuths that have land."""
     if 200 <= az <= 335:
-        return int(250 + 60 * math.sin(math.radians(3 * az)) + 25 * math.sin(math.radians(7 * az)))
+        return int(K * (250 + 60 * math.sin(math.radians(3 * az)) + 25 * math.sin(math.radians(7 * az))))
     return None
 
 
@@ -60,21 +62,21 @@ def mean_profile(az):
     """The amplitude each cell of this azimuth returns on average."""
     profile = [0.0] * CELLS
     for c in range(CELLS):
-        # sea clutter: strong at the foot of the mast, gone by cell 70
-        sea = 70.0 * math.exp(-c / 18.0)
+        # sea clutter: strong at the foot of the mast, gone a fifth of the way out
+        sea = 70.0 * math.exp(-c / (18.0 * K))
         profile[c] = sea
     land = coast_cell(az)
     if land is not None:
         for c in range(land, CELLS):
             # a bright shore line, then hills whose faces come and go
-            hill = 60 + 45 * math.sin(c / 9.0 + az / 5.0) + 30 * math.sin(c / 23.0 - az / 11.0)
-            profile[c] = max(profile[c], 150.0 if c < land + 4 else max(0.0, hill))
+            hill = 60 + 45 * math.sin(c / (9.0 * K) + az / 5.0) + 30 * math.sin(c / (23.0 * K) - az / 11.0)
+            profile[c] = max(profile[c], 150.0 if c < land + 4 * K else max(0.0, hill))
     if 85 <= az <= 118:
-        for c in range(150, 156):
+        for c in range(int(150 * K), int(156 * K)):
             profile[c] = max(profile[c], 120.0)   # the breakwater
     if 25 <= az <= 65:
-        centre, spread = 250.0, 45.0
-        for c in range(180, 330):
+        centre, spread = 250.0 * K, 45.0 * K
+        for c in range(int(180 * K), int(330 * K)):
             rain = 28.0 * math.exp(-((c - centre) / spread) ** 2) * (1.0 - angle_gap(az, 45) / 25.0)
             profile[c] = max(profile[c], rain)
     for s_az, s_cell, half_w, half_d, amp in SHIPS:
@@ -87,14 +89,15 @@ def mean_profile(az):
 
 
 def block(az, rng):
-    rows = 4 + rng.below(4)   # 4..7 pulses at each azimuth
+    rows = 2 + rng.below(3)   # 2..4 pulses at each azimuth
     profile = mean_profile(az)
     samples = bytearray()
     for _ in range(rows):
         for c in range(CELLS):
-            # receiver noise of 0..3 on every cell, a pulse-to-pulse flicker on echoes
+            # receiver noise of 0..2 on every cell (below the threshold), a
+            # pulse-to-pulse flicker on echoes
             flicker = (rng.below(41) - 20) * profile[c] / 100.0
-            value = profile[c] + flicker + rng.below(4)
+            value = profile[c] + flicker + rng.below(3)
             samples.append(max(0, min(255, int(value))))
     return struct.pack("<HHH", az, CELLS, rows) + bytes(samples)
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,6 +37,17 @@ void expectRan(const EngineProcess& engine, const std::vector<const char*>& name
         if (!dispatcherKnows(name)) continue;
         EXPECT_EQ(log.find(std::string("RControl_process(") + name + ") not recognized!"), std::string::npos)
             << name << "\n" << log;
+    }
+}
+
+// The layer loaders log each file they cannot use under their own name
+// ("RangeGateDb_load: x not found", "... bad ..., map not loaded").
+void expectLoaded(const EngineProcess& engine, const std::vector<const char*>& loaders) {
+    const std::string log = engine.log();
+    for (const char* loader : loaders) {
+        EXPECT_TRUE(dispatcherKnows(loader)) << loader;
+        EXPECT_EQ(log.find(std::string(loader) + ":"), std::string::npos) << log;
+        EXPECT_EQ(log.find(std::string(loader) + " ERROR"), std::string::npos) << log;
     }
 }
 
@@ -125,13 +137,11 @@ TEST(ScenesEndToEnd, VostrelSetsTheEngineUpAndShowsTheAircraft) {
     for (long end = ScopeRun_nowMs() + kScopeDeadlineMs; !done && ScopeRun_nowMs() < end; ScopeRun_napMs(20))
         done = __atomic_load_n(&run.engine.ring->settingsDone, __ATOMIC_ACQUIRE) == 1;
     EXPECT_TRUE(done);
-    // Until terux loads the range-gate map, whose extent sets the range the
-    // scene's scale is a fraction of, the aircraft 1.58 km out lies below
-    // the window's edge (the scene moves the PPI centre far down); a 1 km
-    // scale brings it to the middle. It lies beyond the reach of the scope
-    // there, where terux's module fades the blob to nothing: what shows is
-    // its label.
-    ASSERT_TRUE(run.engine.post("Radar_setScale", 0, 1.0f, 1.0f));
+    // The map's extent sets the range, so the scene's scale puts the
+    // aircraft 1.58 km out in the middle of the window. It lies beyond the
+    // reach of the scope there (the scene moves the PPI centre far down),
+    // where terux's module fades the blob to nothing: what shows is its
+    // label.
     Grab last;
     const bool drawn = run.watch([&](const Grab& g) {
         last = g;
@@ -141,6 +151,7 @@ TEST(ScenesEndToEnd, VostrelSetsTheEngineUpAndShowsTheAircraft) {
     EXPECT_TRUE(drawn) << "(last picture in scenes_e2e_vostrel_failure.ppm)";
     EXPECT_EQ(scene.finish(kScopeDeadlineMs), 0) << TestEnv_readFile(run.engine.dir + "/vostrel.txt");
     EXPECT_GE(run.bank->echoStamp, 3);
+    expectLoaded(run.engine, {"RangeGateDb_load", "RangeGateDb_loadLib"});
     expectRan(run.engine, {"RangeGateDb_load", "Radar_changeScale", "PPIMode_setYOffset", "Runtime_setRotationOffset",
                            "Wiper_setAperture", "Wiper_setBeamOffset", "Wiper_display", "Wiper_setMode", "CRing_set",
                            "ARing_set", "Runtime_setDecay", "Runtime_setRotationSpeed", "RangeGateDb_loadLib",
@@ -150,22 +161,64 @@ TEST(ScenesEndToEnd, VostrelSetsTheEngineUpAndShowsTheAircraft) {
 
 // ---- Raw-data replay
 
-// The shipped sweep loads, the bank is cleared, the first line goes out and
-// the scale command runs; an engine that takes no video lines keeps the
-// replay on that line.
-TEST(ScenesEndToEnd, RawfeedLoadsTheShippedSweepAndHandsOverItsFirstLine) {
+namespace {
+
+// Raw video in terux's base colour, green well over red; under the
+// module's translucent purple zone the blue rises with it, and the zone
+// alone is redder than green.
+bool videoPixel(int r, int g, int) { return g >= 80 && g >= r + 15; }
+
+// Video pixels between two bearings (degrees clockwise from north) and two
+// distances from the window centre, the PPI centre (pixels).
+int videoPixelsIn(const Grab& g, double fromDeg, double toDeg, double near, double far) {
+    int n = 0;
+    for (int y = 0; y < g.height; y++)
+        for (int x = 0; x < g.width; x++) {
+            const double dx = x + 0.5 - g.width / 2.0, dy = g.height / 2.0 - (y + 0.5);
+            double bearing = std::atan2(dx, dy) * 180.0 / M_PI;
+            if (bearing < 0) bearing += 360.0;
+            const double d = std::hypot(dx, dy);
+            if (bearing >= fromDeg && bearing < toDeg && d >= near && d < far && videoPixel(g.r(x, y), g.g(x, y), g.b(x, y)))
+                n++;
+        }
+    return n;
+}
+
+}  // namespace
+
+// The shipped sweep loads, the bank is cleared, and terux takes the lines
+// one a frame and draws them: the rain shower between 30 and 60 degrees
+// lights up, while the same stretch of the opposite bearings, which no line
+// of the first 150 reaches, stays dark.
+TEST(ScenesEndToEnd, RawfeedPlaysTheShippedSweepIntoTheRawVideo) {
     ScopeRun run;
     ASSERT_NO_FATAL_FAILURE(startScope(&run));
+    // The replay's first scale is a quarter of the range: 5 km gives
+    // 1.25 km across the PPI radius, just beyond the sweep's 1.2 km. The
+    // shower lies 0.55 to 0.95 km out: 88 to 152 pixels.
+    ASSERT_TRUE(run.engine.post("Radar_setRanges", 0, 5.0f, 5.0f));
+    // Radar mode 1 shows the video without the beam, rings and radials
+    // over it (in mode 2 this terux draws no raw video at all).
+    ASSERT_TRUE(run.engine.post("Runtime_setRadarMode", 1));
     Feeder scene;
-    run.spawn(&scene, "rawfeed", {"--speed", "10"});
-    ASSERT_TRUE(run.waitWord(&run.bank->videoLineReady, 1)) << TestEnv_readFile(run.engine.dir + "/rawfeed.txt");
+    run.spawn(&scene, "rawfeed", {"--batches", "150", "--speed", "10"});
+    int rain = 0, opposite = 0;
+    Grab last;
+    const bool drawn = run.watch([&](const Grab& g) {
+        last = g;
+        rain = videoPixelsIn(g, 30, 60, 90, 150);
+        opposite = videoPixelsIn(g, 210, 240, 90, 150);
+        return rain > 600 && rain > opposite + 500;
+    }, &scene);
+    if (!drawn) dumpGrab(last, "scenes_e2e_rawfeed_failure.ppm");
+    EXPECT_TRUE(drawn) << rain << " video pixels in the shower, " << opposite
+                       << " opposite (last picture in scenes_e2e_rawfeed_failure.ppm)";
+    EXPECT_EQ(scene.finish(kScopeDeadlineMs), 0);
+    EXPECT_TRUE(run.waitWord(&run.bank->videoLineReady, 0)) << "the engine took the last line";
     EXPECT_TRUE(waitShort(&run.bank->clearRequest, 0)) << "the engine served the clear request";
-    EXPECT_EQ(run.bank->videoAzimuth, 0.0f);
-    EXPECT_GT(run.bank->videoCount, 0) << "the sea clutter round the radar";
-    EXPECT_LE(run.bank->videoCount, 400);
-    EXPECT_FALSE(scene.hasEnded());
     const std::string console = TestEnv_readFile(run.engine.dir + "/rawfeed.txt");
-    EXPECT_NE(console.find("...done !\n0\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("...done !\n0\n1\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("\n149\n"), std::string::npos) << console;
     EXPECT_EQ(console.find("Bad raw data file"), std::string::npos) << console;
     expectRan(run.engine, {"Radar_changeScale"});
     EXPECT_EQ(run.engine.stop(), 0);
