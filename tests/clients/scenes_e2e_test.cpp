@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,21 @@ void expectLoaded(const EngineProcess& engine, const std::vector<const char*>& l
 
 bool someDiscs(const Grab& g) { return discPixels(g) > 30; }
 
+// Watches the scope while the scene plays until `seen` holds; when it never
+// does, the last picture goes to <name>_failure.ppm for a look.
+::testing::AssertionResult watchScene(ScopeRun& run, Feeder* scene, const char* name,
+                                      const std::function<bool(const Grab&)>& seen) {
+    Grab last;
+    const bool ok = run.watch([&](const Grab& g) {
+        last = g;
+        return seen(g);
+    }, scene);
+    if (ok) return ::testing::AssertionSuccess();
+    const std::string file = std::string("scenes_e2e_") + name + "_failure.ppm";
+    dumpGrab(last, file);
+    return ::testing::AssertionFailure() << "not seen; last picture in " << file;
+}
+
 // Text in white: the target labels of terux's module. The bearing scale
 // along the top carries white figures too; the rows below it hold none
 // but the labels.
@@ -90,13 +106,7 @@ TEST(ScenesEndToEnd, HarborCoastShipsAreImportedAndDrawn) {
     // Its ships lie within 3 km of the radar. It sets the sweep to 10 rpm
     // and resets the engine at its end: 8 s of batches leave the beam time
     // to pass them.
-    Grab last;
-    const bool drawn = run.watch([&](const Grab& g) {
-        last = g;
-        return someDiscs(g);
-    }, &scene);
-    if (!drawn) dumpGrab(last, "scenes_e2e_coast_failure.ppm");
-    EXPECT_TRUE(drawn) << "(last picture in scenes_e2e_coast_failure.ppm)";
+    EXPECT_TRUE(watchScene(run, &scene, "coast", someDiscs));
     EXPECT_EQ(scene.finish(kScopeDeadlineMs), 0) << TestEnv_readFile(run.engine.dir + "/harbor_coast.txt");
     EXPECT_GE(run.bank->echoStamp, 16);
     EXPECT_TRUE(run.waitWord(&run.bank->echoesReady, 0)) << "the engine took the last batch";
@@ -111,13 +121,7 @@ TEST(ScenesEndToEnd, HarborTransitTargetsAreImportedAndDrawn) {
     ASSERT_NO_FATAL_FAILURE(startScope(&run));
     Feeder scene;
     run.spawn(&scene, "harbor_transit", {"--batches", "4", "--speed", "8"});
-    Grab last;
-    const bool drawn = run.watch([&](const Grab& g) {
-        last = g;
-        return someDiscs(g);
-    }, &scene);
-    if (!drawn) dumpGrab(last, "scenes_e2e_transit_failure.ppm");
-    EXPECT_TRUE(drawn) << "(last picture in scenes_e2e_transit_failure.ppm)";
+    EXPECT_TRUE(watchScene(run, &scene, "transit", someDiscs));
     EXPECT_EQ(scene.finish(kScopeDeadlineMs), 0) << TestEnv_readFile(run.engine.dir + "/harbor_transit.txt");
     EXPECT_GE(run.bank->echoStamp, 4);
     expectRan(run.engine, {"ArcInfDb_load", "Runtime_setRotationSpeed", "Radar_changeScale",
@@ -142,13 +146,9 @@ TEST(ScenesEndToEnd, VostrelSetsTheEngineUpAndShowsTheAircraft) {
     // reach of the scope there (the scene moves the PPI centre far down),
     // where terux's module fades the blob to nothing: what shows is its
     // label.
-    Grab last;
-    const bool drawn = run.watch([&](const Grab& g) {
-        last = g;
+    EXPECT_TRUE(watchScene(run, &scene, "vostrel", [&](const Grab& g) {
         return DBank_loadWord(&run.bank->echoStamp) >= 1 && labelBelowTheScale(g);
-    }, &scene);
-    if (!drawn) dumpGrab(last, "scenes_e2e_vostrel_failure.ppm");
-    EXPECT_TRUE(drawn) << "(last picture in scenes_e2e_vostrel_failure.ppm)";
+    }));
     EXPECT_EQ(scene.finish(kScopeDeadlineMs), 0) << TestEnv_readFile(run.engine.dir + "/vostrel.txt");
     EXPECT_GE(run.bank->echoStamp, 3);
     expectLoaded(run.engine, {"RangeGateDb_load", "RangeGateDb_loadLib"});
@@ -203,16 +203,11 @@ TEST(ScenesEndToEnd, RawfeedPlaysTheShippedSweepIntoTheRawVideo) {
     Feeder scene;
     run.spawn(&scene, "rawfeed", {"--batches", "150", "--speed", "10"});
     int rain = 0, opposite = 0;
-    Grab last;
-    const bool drawn = run.watch([&](const Grab& g) {
-        last = g;
+    EXPECT_TRUE(watchScene(run, &scene, "rawfeed", [&](const Grab& g) {
         rain = videoPixelsIn(g, 30, 60, 90, 150);
         opposite = videoPixelsIn(g, 210, 240, 90, 150);
         return rain > 600 && rain > opposite + 500;
-    }, &scene);
-    if (!drawn) dumpGrab(last, "scenes_e2e_rawfeed_failure.ppm");
-    EXPECT_TRUE(drawn) << rain << " video pixels in the shower, " << opposite
-                       << " opposite (last picture in scenes_e2e_rawfeed_failure.ppm)";
+    })) << rain << " video pixels in the shower, " << opposite << " opposite";
     EXPECT_EQ(scene.finish(kScopeDeadlineMs), 0);
     EXPECT_TRUE(run.waitWord(&run.bank->videoLineReady, 0)) << "the engine took the last line";
     EXPECT_TRUE(waitShort(&run.bank->clearRequest, 0)) << "the engine served the clear request";
