@@ -16,6 +16,7 @@
 #include "coastdb.h"
 #include "dbank.h"
 #include "draw.h"
+#include "dteddb.h"
 #include "grids.h"
 #include "htrack.h"
 #include "incrust.h"
@@ -574,6 +575,7 @@ void BMode_rebuild() {
     if (!s_bmode.store) return;
     for (BCell& cell : s_bmode.cells)
         for (int i = 0; i < cell.count; i++) storePosition(&cell.blobs[i]);
+    DtedDb_projectTiles();
     if (g_runtime.radarMode == 4) RawVideo_rebuild();
     Incrust_project(&s_bmode.incrusts);
     HTrack_project(&s_bmode.htracks);

@@ -20,6 +20,7 @@
 #include "util.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -165,6 +166,9 @@ int CoastDb_load(const char* file) {
         return 0;
     }
     s_coast.polylines = std::move(r.polylines);
+    size_t longest = 0;
+    for (const CoastPolyline& line : s_coast.polylines) longest = std::max(longest, line.points.size());
+    s_coast.drawn.reserve(longest);   // the draw's scratch never grows in a frame
     s_coast.corner1 = r.corner1;
     s_coast.corner2 = r.corner2;
     // The radar goes to the centre of the box in degrees; the range is half
@@ -252,12 +256,13 @@ int CoastDb_drawnPoints(const CoastPolyline* line, std::vector<int>* out) {
     return (int)out->size();
 }
 
+// The joined points go to GL as indices into the polyline's own points, so
+// a coastline of many thousand points costs one call per polyline.
 static void drawPolyline(const CoastPolyline& line, GLenum kind) {
     const int count = CoastDb_drawnPoints(&line, &s_coast.drawn);
-    if (count < 2 && kind == GL_LINE_STRIP) return;
-    glBegin(kind);
-    for (int i : s_coast.drawn) glVertex2f(line.points[i].screenX, line.points[i].screenY);
-    glEnd();
+    if (count < 1 || (count < 2 && kind == GL_LINE_STRIP)) return;
+    glVertexPointer(2, GL_FLOAT, sizeof(CoastPoint), &line.points[0].screenX);
+    glDrawElements(kind, count, GL_UNSIGNED_INT, s_coast.drawn.data());
 }
 
 void CoastDb_draw() {
@@ -268,7 +273,12 @@ void CoastDb_draw() {
     glPointSize(1.0f);
     const float f = s_coast.fade;
     glColor3f(f * s_coast.color[0], f * s_coast.color[1], f * s_coast.color[2]);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
     for (const CoastPolyline& line : s_coast.polylines) drawPolyline(line, kind);
+    glPopClientAttrib();
 }
 
 // ---- Read-outs

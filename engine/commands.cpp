@@ -14,6 +14,7 @@
 #include "coastdb.h"
 #include "commands_list.h"
 #include "dbank.h"
+#include "dteddb.h"
 #include "geo.h"
 #include "grids.h"
 #include "log.h"
@@ -49,12 +50,16 @@ static void cmdRuntimeSetRotationSpeed(const CommandArgs& a) { Runtime_setRotati
 static void cmdRuntimeSmoothLines(const CommandArgs& a) { Runtime_smoothLines(a.i0); }
 static void cmdRuntimeSetContrast(const CommandArgs& a) {
     Runtime_setContrast(a.f0);
+    DtedDb_setContrast(a.f0);
     RangeGateDb_setContrast(a.f0);
 }
 static void cmdRuntimeSetGridContrast(const CommandArgs& a) { Runtime_setGridContrast(a.f0); }
 static void cmdRuntimeShowInfos(const CommandArgs& a) { Runtime_showInfos(a.i0); }
 static void cmdRuntimeSetRotationOffset(const CommandArgs& a) { Runtime_setRotationOffset(a.f0); }
-static void cmdRuntimeSetAccuracy(const CommandArgs& a) { RawVideo_setPointSize((float)a.i0); }
+static void cmdRuntimeSetAccuracy(const CommandArgs& a) {
+    RawVideo_setPointSize((float)a.i0);
+    DtedDb_setAccuracy(a.i0);
+}
 static void cmdRuntimeShowIncrust(const CommandArgs& a) {
     PPIMode_showIncrust(a.i0);
     BMode_showIncrust(a.i0);
@@ -106,6 +111,7 @@ static void cmdRadarSetDecay(const CommandArgs& a) {
     Radial_setDecay((float)(a.f0 / 1500.0));
     ARMode_setDecay(2.0f * a.f0);
     BMode_setDecay((float)(a.f0 / 1000.0));
+    DtedDb_setDecay((float)(a.f0 / 1500.0));
     RangeGateDb_setDecay((float)(a.f0 / 1000.0));
     RawVideo_setDecay((float)(a.f0 / 1000.0));
 }
@@ -154,6 +160,16 @@ static void cmdCoastDbFreeMem(const CommandArgs&) { CoastDb_freeMem(); }
 static void cmdArcInfDbDisplay(const CommandArgs& a) { ArcInfDb_display(a.i0); }
 static void cmdArcInfDbLoad(const CommandArgs& a) { ArcInfDb_load(a.s0); }
 static void cmdArcInfDbFreeMem(const CommandArgs&) { ArcInfDb_freeMem(); }
+
+static void cmdDtedDbDisplay(const CommandArgs& a) { DtedDb_display(a.i0); }
+static void cmdDtedDbProcess(const CommandArgs& a) { DtedDb_process(a.i0); }
+static void cmdDtedDbLoad(const CommandArgs& a) { DtedDb_load(a.s0); }
+static void cmdDtedDbFreeMem(const CommandArgs&) { DtedDb_freeMem(); }
+static void cmdDtedDbRebuildAll(const CommandArgs&) { DtedDb_rebuildAll(); }
+static void cmdDtedDbSetMode(const CommandArgs& a) { DtedDb_setMode(a.i0); }
+static void cmdDtedDbSetMinMax(const CommandArgs&) { DtedDb_setMinMax(); }
+static void cmdDtedDbSetAccuracy(const CommandArgs& a) { DtedDb_setAccuracy(Num_toInt(a.f0)); }
+static void cmdDtedDbSetLosAccuracy(const CommandArgs& a) { DtedDb_setLosAccuracy(a.f0); }
 
 static void cmdNavChartDbDisplay(const CommandArgs& a) { NavChartDb_display(a.i0); }
 static void cmdNavChartDbLoad(const CommandArgs& a) { NavChartDb_load(a.s0); }
@@ -241,6 +257,15 @@ static const DispatchRow kDispatchRows[] = {
     {"ArcInfDb_display",          cmdArcInfDbDisplay},
     {"ArcInfDb_load",             cmdArcInfDbLoad},
     {"ArcInfDb_freeMem",          cmdArcInfDbFreeMem},
+    {"DtedDb_display",            cmdDtedDbDisplay},
+    {"DtedDb_process",            cmdDtedDbProcess},
+    {"DtedDb_load",               cmdDtedDbLoad},
+    {"DtedDb_freeMem",            cmdDtedDbFreeMem},
+    {"DtedDb_rebuildAll",         cmdDtedDbRebuildAll},
+    {"DtedDb_setMode",            cmdDtedDbSetMode},
+    {"DtedDb_setMinMax",          cmdDtedDbSetMinMax},
+    {"DtedDb_setAccuracy",        cmdDtedDbSetAccuracy},
+    {"DtedDb_setLosAccuracy",     cmdDtedDbSetLosAccuracy},
     {"NavChartDb_display",        cmdNavChartDbDisplay},
     {"NavChartDb_load",           cmdNavChartDbLoad},
     {"NavChartDb_freeMem",        cmdNavChartDbFreeMem},

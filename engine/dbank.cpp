@@ -16,6 +16,7 @@
 
 #include "dbank.h"
 
+#include "dteddb.h"
 #include "geo.h"
 #include "log.h"
 #include "module.h"
@@ -558,6 +559,7 @@ int DBank_selectedEcho() { return s_bank.bank ? s_bank.bank->selectedEchoId : -1
 void DBank_showXEchos(int v) {
     if (s_bank.bank) s_bank.bank->showXEchos = v;
     DBank_clearXEchoes();
+    DtedDb_setMode(v);
 }
 
 // ---- UDP handlers

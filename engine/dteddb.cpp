@@ -57,6 +57,8 @@ struct DtedState {
     int                turnFlag;        // the sweep's turn flag at the last turn end
     TerrainCell        cells[kDtedCells];
     VisibleCell        visible[kDtedCells];
+    TerrainPoint*      scratch;         // the range sort's second table
+    int                scratchCapacity;
 };
 
 static DtedState s_dted = [] {
@@ -660,6 +662,9 @@ template <typename T> static bool growTable(T** points, uint16_t* capacity) {
 }
 
 void DtedDb_freeCells() {
+    free(s_dted.scratch);
+    s_dted.scratch = nullptr;
+    s_dted.scratchCapacity = 0;
     for (int k = 0; k < kDtedCells; k++) {
         TerrainCell& c = s_dted.cells[k];
         free(c.points);
@@ -801,6 +806,8 @@ static bool fillPoint(const ElevationTile* tile, int h, float J, float M, float 
     return true;
 }
 
+static void reprojectLists(bool terrainToo);
+
 void DtedDb_buildTile(ElevationTile* tile) {
     int64_t g = 1;
     float spot = 5.0f;
@@ -825,13 +832,16 @@ void DtedDb_buildTile(ElevationTile* tile) {
     }
 }
 
+// The build places each spot with the view's own transform, the one the
+// re-projection uses too, so only the line-of-sight lists kept from before
+// (until the sweep renews them) are placed again.
 void DtedDb_rebuild() {
     if (s_dted.tileCount == 0) return;
     DtedDb_resetCells();
     s_dted.originSnapshot = g_radarView.origin;
     DtedDb_projectTiles();
     for (int t = 0; t < s_dted.tileCount; t++) DtedDb_buildTile(s_dted.tiles[t]);
-    DtedDb_reproject();
+    reprojectLists(false);
 }
 
 // A spot's screen places from its stored bearing and range: the PPI
@@ -849,15 +859,20 @@ template <typename P> static void placeAgain(P* p) {
     p->hidden = (int8_t)DtedDb_isOutside(p->ppiX, p->ppiY, p->size, p->range * 10.0f);
 }
 
-void DtedDb_reproject() {
-    if (s_dted.tileCount == 0) return;
+static void reprojectLists(bool terrainToo) {
     s_dted.originSnapshot = g_radarView.origin;
     for (int k = 0; k < kDtedCells; k++) {
         TerrainCell& c = s_dted.cells[k];
-        for (int i = 0; i < c.count; i++) placeAgain(&c.points[i]);
+        if (terrainToo)
+            for (int i = 0; i < c.count; i++) placeAgain(&c.points[i]);
         VisibleCell& v = s_dted.visible[k];
         for (int i = 0; i < v.count; i++) placeAgain(&v.points[i]);
     }
+}
+
+void DtedDb_reproject() {
+    if (s_dted.tileCount == 0) return;
+    reprojectLists(true);
 }
 
 // ---- Sweep and line of sight
@@ -878,7 +893,6 @@ float DtedDb_losTolerance() {
     return (float)(g_radarView.scale * s_dted.losAccuracy / px * 1000.0);
 }
 
-static bool nearerFirst(const TerrainPoint& a, const TerrainPoint& b) { return a.range < b.range; }
 
 static uint8_t intensityAt(uint16_t range10) {
     const double m = range10 * 10.0;
@@ -913,11 +927,38 @@ static void buildLineOfSight(const TerrainCell& c, VisibleCell* v) {
     v->done = 1;
 }
 
+// Nearest first, in two passes over the bytes of the 16-bit range; a
+// degree holds thousands of spots, and this is most of the line-of-sight
+// work. Without scratch memory the comparison sort does it.
+static void sortByRange(TerrainCell* c) {
+    if (c->count > s_dted.scratchCapacity) {
+        TerrainPoint* grown = (TerrainPoint*)realloc(s_dted.scratch, (size_t)c->capacity * sizeof(TerrainPoint));
+        if (grown) {
+            s_dted.scratch = grown;
+            s_dted.scratchCapacity = c->capacity;
+        }
+    }
+    if (c->count > s_dted.scratchCapacity) {
+        std::sort(c->points, c->points + c->count,
+                  [](const TerrainPoint& a, const TerrainPoint& b) { return a.range < b.range; });
+        return;
+    }
+    TerrainPoint* from = c->points;
+    TerrainPoint* to = s_dted.scratch;
+    for (int shift = 0; shift < 16; shift += 8) {
+        int start[257] = {0};
+        for (int i = 0; i < c->count; i++) start[((from[i].range >> shift) & 0xFF) + 1] += 1;
+        for (int b = 0; b < 256; b++) start[b + 1] += start[b];
+        for (int i = 0; i < c->count; i++) to[start[(from[i].range >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+}
+
 void DtedDb_processCell(int degree) {
     if (degree < 0 || degree >= kDtedCells) return;
     TerrainCell& c = s_dted.cells[degree];
     if (s_dted.mode == 1 && c.count > 0 && !c.sorted) {
-        std::sort(c.points, c.points + c.count, nearerFirst);
+        sortByRange(&c);
         c.sorted = 1;
     }
     if (s_dted.mode == 2) {

@@ -15,6 +15,7 @@
 #include "coastdb.h"
 #include "dbank.h"
 #include "draw.h"
+#include "dteddb.h"
 #include "htrack.h"
 #include "incrust.h"
 #include "log.h"
@@ -705,6 +706,7 @@ void PPIMode_recompute() {
     CoastDb_rebuild();
     ArcInfDb_rebuild();
     NavChartDb_project();
+    DtedDb_projectTiles();
     RawVideo_rebuild();
     Measure_setOrigin(Measure_ppiRuler(), Num_toInt(g_radarView.centreX), Num_toInt(g_radarView.centreY));
     if (!Wiper_isDragging()) Runtime_recomputeAll();

@@ -12,6 +12,7 @@
 #include "arcinfdb.h"
 #include "bmode.h"
 #include "coastdb.h"
+#include "dteddb.h"
 #include "geo.h"
 #include "grids.h"
 #include "log.h"
@@ -77,7 +78,10 @@ void Radar_setMinEchoSize(float size) {
     if (std::isfinite(size)) g_radarView.minEchoSize = size;
 }
 
-void Radar_colorize(int on) { g_radarView.colorize = on; }
+void Radar_colorize(int on) {
+    g_radarView.colorize = on;
+    DtedDb_setColorize(on);
+}
 
 void Radar_setLatLonConverter(int on) { Position_setLatLonConverter(on); }
 
@@ -140,6 +144,7 @@ void Radar_setCoordinates(float x, float y, float z, int kind) {
     makeMetric(&next);
     g_radarView.origin = next;
     Radar_updateCoordinates(&next);
+    DtedDb_rebuildAll();
 }
 
 // The blobs move by the planar distance: the PPI keeps ground ranges, so a
@@ -151,12 +156,14 @@ void Radar_updateCoordinates(Position* p) {
     makeMetric(&next);
     const float bearing = Position_bearing(&g_radarView.origin, &next);
     const float distance = Position_planarDistance(&g_radarView.origin, &next);
+    const float moved = Position_distance(&g_radarView.origin, &next);
     g_radarView.origin = next;
     // Every origin change (also the jump and the offsets, which come here)
     // re-projects the map layers.
     CoastDb_rebuild();
     ArcInfDb_rebuild();
     NavChartDb_project();
+    DtedDb_radarMoved(moved);
     const int mode = g_runtime.radarMode;
     if (distance != 0.0f && (mode == 1 || mode == 2)) PPIMode_moveOrigin(bearing, distance);
     else if (distance != 0.0f && mode == 4) BMode_moveOrigin(bearing, distance);
@@ -166,12 +173,14 @@ void Radar_setXOffset(float dx) {
     if (!std::isfinite(dx)) return;
     const Position o = g_radarView.origin;
     Radar_setCoordinates(o.x + dx, o.y, o.z, PositionMetric);
+    DtedDb_requestReprojection();
 }
 
 void Radar_setYOffset(float dy) {
     if (!std::isfinite(dy)) return;
     const Position o = g_radarView.origin;
     Radar_setCoordinates(o.x, o.y + dy, o.z, PositionMetric);
+    DtedDb_requestReprojection();
 }
 
 // ---- Measures

@@ -15,6 +15,7 @@
 #include "coastdb.h"
 #include "commands.h"
 #include "dbank.h"
+#include "dteddb.h"
 #include "grids.h"
 #include "log.h"
 #include "measure.h"
@@ -100,6 +101,7 @@ void Runtime_setBaseColor(float r, float g, float b) {
     g_runtime.baseColor[0] = r;
     g_runtime.baseColor[1] = g;
     g_runtime.baseColor[2] = b;
+    DtedDb_recolor();
 }
 
 void Runtime_setContrast(float c) {
@@ -159,6 +161,7 @@ void Runtime_setRadarMode(int mode) {
     g_runtime.radarMode = mode;
     if (mode == 1) {
         CoastDb_resetFade();
+        DtedDb_lightAll();
         RawVideo_restoreLife();
         RangeGateDb_lightAll();
     }
@@ -178,6 +181,7 @@ void Runtime_recomputeAll() {
     CoastDb_rebuild();
     ArcInfDb_rebuild();
     NavChartDb_project();
+    DtedDb_projectTiles();
     RawVideo_rebuild();
     RangeGateDb_rebuild();
 }
@@ -189,6 +193,7 @@ void Runtime_reset() {
     CoastDb_freeMem();
     ArcInfDb_freeMem();
     NavChartDb_freeMem();
+    DtedDb_freeMem();
     RawVideo_free();
     DBank_clearAll();
     RangeGateDb_freeMem();
@@ -233,6 +238,7 @@ void Runtime_init() {
     CoastDb_init();
     ArcInfDb_init();
     NavChartDb_init();
+    DtedDb_init();
     Module_bindHooks();
     Runtime_setRotationSpeed(10);
     Runtime_smoothLines(1);
@@ -251,6 +257,7 @@ static void updateMode(float angle) {
         // Twice: the second pass finds what the hooks left unconsumed.
         PPIMode_update(angle);
         PPIMode_update(angle);
+        DtedDb_update(angle);
         RangeGateDb_update(angle);
         break;
     case 2:
@@ -259,6 +266,7 @@ static void updateMode(float angle) {
             Radial_decay();
             CGrid_decay();
             CoastDb_decay();
+            DtedDb_decay();
             RawVideo_decay();
             RangeGateDb_decay();
         }
@@ -266,6 +274,7 @@ static void updateMode(float angle) {
         CGrid_sweep(angle);
         Radial_sweep(angle);
         PPIMode_update(angle);
+        DtedDb_update(angle);
         RangeGateDb_update(angle);
         break;
     case 3:
@@ -275,9 +284,11 @@ static void updateMode(float angle) {
     case 4:
         BMode_updateMeasure();
         BMode_update(angle);
+        DtedDb_update(angle);
         RangeGateDb_update(angle);
         if (g_runtime.decayOn) {
             BMode_decay();
+            DtedDb_decay();
             RawVideo_decay();
             RangeGateDb_decay();
         }
@@ -297,6 +308,7 @@ void Runtime_update() {
         PPIMode_newTurn();
         BMode_newTurn();
         CoastDb_resetColor();
+        DtedDb_newTurn();
     }
     RControl_process();
     Udp_dispatch();
@@ -321,11 +333,11 @@ static void drawInfoLine() {
 
 const char* Runtime_infoLine() { return s_text.info; }
 
-// The map layers lie under the echoes, in modes 1, 2 and 4.
 // The data layers, under the echoes, in the same order in every mode
 // that shows them.
 static void drawLayers() {
     RawVideo_draw();
+    DtedDb_draw();
     ArcInfDb_draw();
     NavChartDb_draw();
     CoastDb_draw();
@@ -364,7 +376,9 @@ static void displayMode() {
     }
 }
 
-void Runtime_display() {
+void Runtime_display() { Runtime_displayWith(nullptr); }
+
+void Runtime_displayWith(DisplayHook lastStep) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluOrtho2D(-g_radarView.viewWidth, g_radarView.viewWidth, -g_radarView.viewHeight, g_radarView.viewHeight);
@@ -379,6 +393,7 @@ void Runtime_display() {
     if (g_runtime.preDisplayHook) g_runtime.preDisplayHook();
     displayMode();
     if (g_runtime.postDisplayHook) g_runtime.postDisplayHook();
+    if (lastStep) lastStep();
     glPopMatrix();
 }
 
@@ -387,6 +402,7 @@ void Runtime_shutdown() {
     CoastDb_freeMem();
     ArcInfDb_freeMem();
     NavChartDb_freeMem();
+    DtedDb_freeMem();
     RawVideo_free();
     RangeGateDb_freeMem();
     Module_runShutdownHooks();

@@ -50,6 +50,9 @@ extern RuntimeSettings g_runtime;
 void        Runtime_init();
 void        Runtime_update();
 void        Runtime_display();
+// Runtime_display with one step of the program's own after the
+// post-display hook, inside the frame's matrix (null: none).
+void        Runtime_displayWith(DisplayHook lastStep);
 void        Runtime_shutdown();
 const char* Runtime_getTitle();
 void        Runtime_mouseDown(int x, int y, int button);

@@ -13,6 +13,7 @@
 #include "bmode.h"
 #include "dbank.h"
 #include "draw.h"
+#include "dteddb.h"
 #include "grids.h"
 #include "num.h"
 #include "ppimode.h"
@@ -354,6 +355,9 @@ int Wiper_endDrag(int x, int y) {
         s_wiper.dragging = 0;
         Runtime_recomputeAll();
     }
-    if (s_wiper.dragMoved) s_wiper.dragMoved = 0;
+    if (s_wiper.dragMoved) {
+        DtedDb_rebuildAll();
+        s_wiper.dragMoved = 0;
+    }
     return 0;
 }

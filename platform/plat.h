@@ -36,6 +36,10 @@ bool Plat_nextEvent(PlatEvent* ev);
 void Plat_swapBuffers();
 // GLUT's fonts need glutInit even in programs that open their own window.
 void Plat_initGlut();
+// Gives the window that GLUT opened (the one whose GL context is current)
+// the class and the process id that the platform's own window carries.
+// Nothing without a current context.
+void Plat_tagGlutWindow(const char* wmClass);
 
 // Ctrl+C, a terminal hang-up or a polite kill ask the program to stop: the
 // request is only noted, so the loop ends at its next check and the

@@ -51,6 +51,26 @@ static void setSwapIntervalZero(Display* dpy, Window w) {
     if (mesa) mesa(0);
 }
 
+// The class, and the process id that lets tools (and tests) tell this
+// program's window from another's.
+static void tagWindow(Display* dpy, Window w, const char* wmClass) {
+    XClassHint cls;
+    cls.res_name = (char*)(wmClass ? wmClass : "Terux");
+    cls.res_class = (char*)(wmClass ? wmClass : "Terux");
+    XSetClassHint(dpy, w, &cls);
+    long pid = (long)getpid();
+    XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, (unsigned char*)&pid, 1);
+}
+
+void Plat_tagGlutWindow(const char* wmClass) {
+    Display* dpy = glXGetCurrentDisplay();
+    const GLXDrawable w = glXGetCurrentDrawable();
+    if (!dpy || !w) return;
+    tagWindow(dpy, (Window)w, wmClass);
+    XFlush(dpy);
+}
+
 bool Plat_openWindow(int width, int height, const char* title, const char* wmClass) {
     if (s_win.display) return false;
     if (width < 1) width = 1;
@@ -94,15 +114,8 @@ bool Plat_openWindow(int width, int height, const char* title, const char* wmCla
         return false;
     }
     XStoreName(dpy, w, title ? title : "");
-    XClassHint cls;
-    cls.res_name = (char*)(wmClass ? wmClass : "Terux");
-    cls.res_class = (char*)(wmClass ? wmClass : "Terux");
-    XSetClassHint(dpy, w, &cls);
+    tagWindow(dpy, w, wmClass);
     fixSize(dpy, w, width, height);
-    // Lets tools (and tests) tell this program's window from another's.
-    long pid = (long)getpid();
-    XChangeProperty(dpy, w, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                    PropModeReplace, (unsigned char*)&pid, 1);
     Atom del = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(dpy, w, &del, 1);
     XMapWindow(dpy, w);

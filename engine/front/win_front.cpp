@@ -20,8 +20,8 @@ struct FrontState {
 
 static FrontState s_front;
 
-bool Window_enableGl(int size) {
-    if (!Plat_openWindow(size, size, Runtime_getTitle(), "Terux")) return false;
+bool Window_enableGl(int width, int height) {
+    if (!Plat_openWindow(width, height, Runtime_getTitle(), "Terux")) return false;
     Plat_initGlut();
     return true;
 }
@@ -40,9 +40,15 @@ void Window_proc(const PlatEvent& ev) {
     }
 }
 
-// The stop rule, tested after every drawn frame: no ring, or a cleared
-// engine-running word, ends the loop.
-static bool engineStopped() {
+bool Window_quitPosted() { return s_front.quit != 0; }
+
+void Window_drawFrame(DisplayHook display) {
+    display();
+    Plat_swapBuffers();
+    Runtime_update();
+}
+
+bool Window_engineStopped() {
     RControlHeader* ring = RControl_header();
     return !ring || __atomic_load_n(&ring->engineRunning, __ATOMIC_ACQUIRE) == 0;
 }
@@ -50,7 +56,7 @@ static bool engineStopped() {
 int WinMain(int, char**) {
     s_front = FrontState{Runtime_windowSizeFromEnv(), 0};
     Runtime_setWindowSize(s_front.size, s_front.size);
-    if (!Window_enableGl(s_front.size)) return 1;
+    if (!Window_enableGl(s_front.size, s_front.size)) return 1;
     Plat_watchStopSignals();
     Runtime_init();
     while (!s_front.quit && !Plat_stopRequested()) {
@@ -59,10 +65,8 @@ int WinMain(int, char**) {
         if (Plat_nextEvent(&ev)) {
             Window_proc(ev);
         } else {
-            Runtime_display();
-            Plat_swapBuffers();
-            Runtime_update();
-            if (engineStopped()) break;
+            Window_drawFrame(Runtime_display);
+            if (Window_engineStopped()) break;
         }
         Runtime_measureFrame();
         Runtime_paceFrame();

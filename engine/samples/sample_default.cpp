@@ -39,8 +39,6 @@ struct SampleState {
 
 static SampleState s_sample;
 
-// The module's echo colour.
-static const float kEchoColor[3] = {0.43f, 0.88f, 0.52f};
 // Inlays of the selected echo.
 static const float kSelectedColor[3] = {0.98f, 0.25f, 0.92f};
 
@@ -127,7 +125,7 @@ void Sample_init() {
 // ---- Echo hooks
 
 // The largest screen distance from the window centre to the PPI circle.
-static float reachOfPpi() {
+float Sample_reachOfPpi() {
     const double cx = g_radarView.centreX, cy = g_radarView.centreY;
     return (float)(std::sqrt(cx * cx + cy * cy) + g_radarView.radius);
 }
@@ -135,45 +133,57 @@ static float reachOfPpi() {
 // Brightness falling linearly with range, from `nearValue` at 0 km to 1 at
 // D km, steeper the lower the contrast c: ((v - c) r - v + c D) / (D - 1).
 // A PPI that reaches no further than one unit has no falloff.
-static float rangeIntensity(float nearValue, float rangeKm, float d) {
-    const float c = g_runtime.contrast;
+float Sample_rangeIntensity(float nearValue, float rangeKm, float d, float c) {
     if (!(d > 1.0f)) return 1.0f;
     return ((nearValue - c) * rangeKm - nearValue + c * d) / (d - 1.0f);
 }
 
-// The size in m^2 is length x width; the product of the two 16-bit fields
-// is taken in 32 bits, where it cannot overflow.
+// The product of the two 16-bit fields is taken in 32 bits, where it
+// cannot overflow.
+float Sample_echoSize(const EchoEntry* e) {
+    return (float)((uint32_t)e->length10 * (uint32_t)e->width10 / 100u);
+}
+
 int Sample_ppiEchoHook(float, EchoEntry* e) {
     if (!e) return 0;
-    const uint32_t size = (uint32_t)e->length10 * (uint32_t)e->width10 / 100u;
-    const float intensity = rangeIntensity(1.0f, e->range, reachOfPpi());
-    const int result = PPIMode_addEcho(e->azimuth, e->range, (float)size, 1, intensity,
-                                       kEchoColor[0], kEchoColor[1], kEchoColor[2]);
+    const float size = Sample_echoSize(e);
+    const float intensity = Sample_rangeIntensity(1.0f, e->range, Sample_reachOfPpi(), g_runtime.contrast);
+    const int result = PPIMode_addEcho(e->azimuth, e->range, size, 1, intensity,
+                                       kSampleEchoColor[0], kSampleEchoColor[1], kSampleEchoColor[2]);
     e->consumed = 1;
     return result;
 }
 
 // Terrain colours by height above the radar, metres.
-static void heightColor(int height, float out[3]) {
+void Sample_heightColor(int height, float out[3]) {
     static const float kColors[4][3] = {
         {0.3f, 0.7f, 0.98f}, {0.7f, 0.8f, 0.07f}, {1.0f, 0.5f, 0.1f}, {0.97f, 0.8f, 0.7f}};
     const int k = height < 100 ? 0 : height < 500 ? 1 : height < 1000 ? 2 : 3;
     for (int c = 0; c < 3; c++) out[c] = kColors[k][c];
 }
 
+void Sample_ppiXEchoColor(const XEchoEntry* x, float out[3]) {
+    for (int c = 0; c < 3; c++) out[c] = kSampleEchoColor[c];
+    if (g_radarView.colorize)
+        Sample_heightColor(Num_toInt(std::tan((double)x->elevation) * x->range * 1000.0), out);
+}
+
+float Sample_ppiXEchoSize(float rangeKm, float d) {
+    const float denom = d > 1.0f ? d - 1.0f : 1.0f;
+    const float s = (rangeKm * 490.0f - 500.0f + d * 10.0f) / denom;
+    const float j = (float)(Num_rand() % 81 + 20) / 100.0f;
+    return (j * s) * (j * s);
+}
+
 // The size grows with range and takes a random share of 20 % to 100 %; the
 // x-echo's own intensity is not used.
 int Sample_ppiXEchoHook(float, XEchoEntry* x) {
     if (!x) return 0;
-    const float d = reachOfPpi();
-    const float denom = d > 1.0f ? d - 1.0f : 1.0f;
-    const float s = (x->range * 490.0f - 500.0f + d * 10.0f) / denom;
-    const float j = (float)(Num_rand() % 81 + 20) / 100.0f;
-    const float size = (j * s) * (j * s);
-    const float intensity = rangeIntensity(0.25f, x->range, d);
-    float color[3] = {kEchoColor[0], kEchoColor[1], kEchoColor[2]};
-    if (g_radarView.colorize)
-        heightColor(Num_toInt(std::tan((double)x->elevation) * x->range * 1000.0), color);
+    const float d = Sample_reachOfPpi();
+    const float size = Sample_ppiXEchoSize(x->range, d);
+    const float intensity = Sample_rangeIntensity(0.25f, x->range, d, g_runtime.contrast);
+    float color[3];
+    Sample_ppiXEchoColor(x, color);
     const int result = PPIMode_addXEcho(x->azimuth, x->range, size, -2, intensity, color[0],
                                         color[1], color[2]);
     x->consumed = 1;
@@ -201,9 +211,9 @@ void Sample_ppiPickHook(EchoEntry* e) {
 // The blob takes the echo's own intensity.
 int Sample_bEchoHook(float, EchoEntry* e) {
     if (!e) return 0;
-    const uint32_t size = (uint32_t)e->length10 * (uint32_t)e->width10 / 100u;
-    const int result = BMode_addEcho(e->azimuth, e->range, (float)size, 1, e->intensity16 / 65535.0f,
-                                     kEchoColor[0], kEchoColor[1], kEchoColor[2]);
+    const float size = Sample_echoSize(e);
+    const int result = BMode_addEcho(e->azimuth, e->range, size, 1, e->intensity16 / 65535.0f,
+                                     kSampleEchoColor[0], kSampleEchoColor[1], kSampleEchoColor[2]);
     e->consumed = 1;
     return result;
 }
@@ -211,21 +221,28 @@ int Sample_bEchoHook(float, EchoEntry* e) {
 // Terrain colours of the B-scope by a height index: tan(elevation) times
 // the range in kilometres, so its steps are those of the PPI's metres
 // divided by a thousand, with thresholds of their own.
-static void heightIndexColor(int index, float out[3]) {
+void Sample_heightIndexColor(int index, float out[3]) {
     static const float kColors[4][3] = {
         {0.3f, 0.7f, 0.98f}, {0.7f, 0.8f, 0.07f}, {1.0f, 0.5f, 0.1f}, {0.97f, 0.8f, 0.7f}};
     const int k = index < 100 ? 0 : index < 200 ? 1 : index < 500 ? 2 : 3;
     for (int c = 0; c < 3; c++) out[c] = kColors[k][c];
 }
 
-// The size grows with the x-echo's own intensity, 0 to 100 squared.
-int Sample_bXEchoHook(float, XEchoEntry* x) {
-    if (!x) return 0;
-    const float intensity = rangeIntensity(0.2f, x->range, reachOfPpi());
-    const float t = (float)x->intensity16 * 100.0f / 65535.0f;
-    float color[3] = {kEchoColor[0], kEchoColor[1], kEchoColor[2]};
+void Sample_bXEchoColor(const XEchoEntry* x, float out[3]) {
+    for (int c = 0; c < 3; c++) out[c] = kSampleEchoColor[c];
     if (g_radarView.colorize)
-        heightIndexColor(Num_toInt(std::tan((double)x->elevation) * x->range), color);
+        Sample_heightIndexColor(Num_toInt(std::tan((double)x->elevation) * x->range), out);
+}
+
+// The size grows with the x-echo's own intensity, 0 to 100 squared.
+int Sample_bXEchoHook(float, XEchoEntry* x) { return Sample_addBXEcho(x, 100.0f); }
+
+int Sample_addBXEcho(XEchoEntry* x, float wordScale) {
+    if (!x) return 0;
+    const float intensity = Sample_rangeIntensity(0.2f, x->range, Sample_reachOfPpi(), g_runtime.contrast);
+    const float t = (float)x->intensity16 * wordScale / 65535.0f;
+    float color[3];
+    Sample_bXEchoColor(x, color);
     const int result = BMode_addXEcho(x->azimuth, x->range, t * t, -2, intensity, color[0], color[1],
                                       color[2]);
     x->consumed = 1;
@@ -295,9 +312,9 @@ void Sample_arXEchoWindowHook(float, ArHit* h) {
 
 // ---- Drawing
 
-static float spriteHalf(uint16_t size) {
+float Sample_spriteHalf(float size) {
     const float f = 0.001f / g_radarView.scale * (float)g_radarView.radius * g_radarView.zoom;
-    return std::fmax(g_radarView.minEchoSize, std::sqrt(f * (float)size));
+    return std::fmax(g_radarView.minEchoSize, std::sqrt(f * size));
 }
 
 // Segments of a disc of radius r: (90 r + 1500) / 195 clamped to 4..300,
@@ -311,7 +328,7 @@ static DrawSprite spriteOf(uint16_t size, float intensity, float x, float y) {
     DrawSprite s{};
     s.x = x;
     s.y = y;
-    s.half = spriteHalf(size);
+    s.half = Sample_spriteHalf((float)size);
     s.grey = intensity;
     s.texture = SAMPLE_TEXTURE;
     return s;
@@ -336,6 +353,17 @@ void Sample_drawBSprite(BEcho* blob, float x, float y) {
     Draw_sprite(spriteOf(blob->size, blob->intensity, x, y));
 }
 
+void Sample_drawPpiBSprite(PpiEcho* blob, float x, float y) {
+    if (!blob) return;
+    Draw_sprite(spriteOf(blob->size, blob->intensity, x, y));
+}
+
+void Sample_drawQuad(float x, float y, float half, float grey) {
+    DrawSprite s = spriteOf(0, grey, x, y);
+    s.half = half;
+    Draw_sprite(s);
+}
+
 void Sample_fillCircle(int x, int y, int r) { Draw_fan(x, y, r, discSegments(r)); }
 
 // The inlay colour of both scopes, of the box and of its text: magenta for
@@ -346,31 +374,26 @@ static void inlayColor(const IncrustEntry* entry, float rgb[3]) {
     for (int c = 0; c < 3; c++) rgb[c] = highlight ? kSelectedColor[c] : entry->life;
 }
 
-static void inlayBox(const float rgb[3], float x, float y, float half) {
-    Draw_batchColor(rgb[0], rgb[1], rgb[2]);
-    Draw_squareOutline(x, y, half);
-}
-
-static float inlayScale() { return (g_radarView.rangeRatio * 1.3f - 2.0f + 7.0f) / 9.0f; }
+float Sample_inlayScale() { return (g_radarView.rangeRatio * 1.3f - 2.0f + 7.0f) / 9.0f; }
 
 // The inlay lists draw in text batches (Incrust_draw): the names of one
 // colour go out together.
-void Sample_drawPpiIncrust(IncrustEntry* entry, float x, float y) {
-    if (!entry) return;
-    const float k = inlayScale();
+void Sample_drawInlay(const IncrustEntry* entry, float x, float y, float half, float textX, float textY) {
     float rgb[3];
     inlayColor(entry, rgb);
-    inlayBox(rgb, x, y, 10.0f * k);
-    Incrust_drawText(x, y, rgb, entry->text);
+    Draw_batchColor(rgb[0], rgb[1], rgb[2]);
+    Draw_squareOutline(x, y, half);
+    Incrust_drawText(textX, textY, rgb, entry->text);
+}
+
+void Sample_drawPpiIncrust(IncrustEntry* entry, float x, float y) {
+    if (!entry) return;
+    Sample_drawInlay(entry, x, y, 10.0f * Sample_inlayScale(), x, y);
 }
 
 void Sample_drawBIncrust(IncrustEntry* entry, float x, float y) {
     if (!entry) return;
-    const float k = inlayScale();
-    float rgb[3];
-    inlayColor(entry, rgb);
-    inlayBox(rgb, x, y, 8.0f * k);
-    Incrust_drawText(x + 10.0f, y + 10.0f, rgb, entry->text);
+    Sample_drawInlay(entry, x, y, 8.0f * Sample_inlayScale(), x + 10.0f, y + 10.0f);
 }
 
 // ---- Zones and ruler

@@ -264,6 +264,31 @@ TEST_F(ArcInfDbTest, SecondLoadReplacesTheFirst) {
     EXPECT_EQ(ArcInfDb_layerCount(), 1);
 }
 
+// The harbour scenes load these by bare name and then sail inside them.
+TEST_F(ArcInfDbTest, ShippedMapsLoadAndCoverTheirScenes) {
+    const std::string source = __FILE__;
+    const std::string top = source.substr(0, source.rfind("/tests/"));
+    setenv("TERUX_DIR", top.c_str(), 1);
+    const struct { const char* file; float lat, lon; } cases[] = {
+        {"airport.geo", 36.24f, -30.41f},
+        {"providence.geo", 41.036f, -71.28f},    // where harbor_transit starts
+        {"providence.geo", 41.693f, -70.649f},   // and where it ends
+        {"laspeziarada.geo", 44.102f, 9.811f},   // harbor_coast's radar
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(ArcInfDb_load(c.file), 1) << log();
+        EXPECT_GE(ArcInfDb_layerCount(), 4);
+        Position p;
+        Position_clear(&p);
+        Position_set(&p, c.lat, c.lon, 0.0f, PositionLatLon);
+        Position_toMetric(&p);
+        const float dx = p.x - g_radarView.origin.x, dy = p.y - g_radarView.origin.y;
+        EXPECT_LT(std::sqrt(dx * dx + dy * dy) / 1000.0f, g_radarView.range) << "inside the fitted range";
+    }
+    setenv("TERUX_DIR", dir.c_str(), 1);
+}
+
 // ---- Projection and draw decisions
 
 TEST_F(ArcInfDbTest, VisibilityPerModeAndPointsAlwaysShown) {
@@ -459,7 +484,9 @@ TEST_F(ArcInfDbDrawTest, MultipatchTrianglesAreFilledButNotInTheBScope) {
     LayerSpec spec;
     spec.colour = 0x00FFFF;   // yellow
     const std::string outline = points({{20000, 20000, 0, 0}, {60000, 20000, 0, 0}});
-    const std::string fan = points({{20000, 30000, 1, 1}, {60000, 30000, 0, 1}, {60000, 60000, 0, 1}, {20000, 60000, 0, 1}});
+    // The first triangle point carries no new-part mark: the list opens its
+    // fan there all the same.
+    const std::string fan = points({{20000, 30000, 0, 1}, {60000, 30000, 0, 1}, {60000, 60000, 0, 1}, {20000, 60000, 0, 1}});
     loadLayer(spec, {feature(113, 31, "mp", "t", "0\t0\n" + outline + fan)});
     ArcInfDb_draw();
     EXPECT_TRUE(Rgb_near(at(40, 45), Rgb{255, 255, 0}, 2)) << at(40, 45);

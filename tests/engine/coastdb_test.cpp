@@ -4,11 +4,13 @@
 // the sampled drawing, the commands, and the yellow line on screen.
 #include "coastdb.h"
 
+#include "arcinfdb.h"
 #include "bmode.h"
 #include "commands.h"
 #include "engine_fixture.h"
 #include "gl_fixture.h"
 #include "log.h"
+#include "navchartdb.h"
 #include "radar.h"
 #include "rcontrol.h"
 #include "rings.h"
@@ -163,6 +165,19 @@ TEST_F(CoastDbTest, BareNamesAreFoundInTheDataRootsCoastFolder) {
     writeFile(dir + "/Data/Coast/isle.cst", "1\n" + northLine(3, 0.1) + kBox);
     EXPECT_EQ(CoastDb_load("isle.cst"), 1) << "data/coast matches Data/Coast";
     EXPECT_EQ(CoastDb_polylineCount(), 1);
+}
+
+TEST_F(CoastDbTest, ShippedTaiwanCoastLoadsAroundTheIsland) {
+    const std::string source = __FILE__;
+    const std::string top = source.substr(0, source.rfind("/tests/"));
+    ASSERT_EQ(CoastDb_load((top + "/Data/Coast/taiwan.cst").c_str()), 1) << log();
+    EXPECT_GT(CoastDb_polylineCount(), 10);
+    Position middle;
+    Position_clear(&middle);
+    Position_set(&middle, 23.65f, 120.6f, 0.0f, PositionLatLon);
+    Position_toMetric(&middle);
+    EXPECT_NEAR(g_radarView.origin.x, middle.x, 1000.0) << "the radar over the middle of the island";
+    EXPECT_NEAR(g_radarView.origin.y, middle.y, 1000.0);
 }
 
 // ---- Commands and settings
@@ -336,4 +351,60 @@ TEST_F(CoastDbDrawTest, BScopeDrawsPointsOnly) {
     EXPECT_GT(lit, 0);
     EXPECT_LE(lit, 3) << "three sampled points, one pixel each";
     g_runtime.radarMode = 2;
+}
+
+// ---- In the engine's frame: under the echoes in modes 1, 2 and 4, never
+// in the A/R display.
+
+class CoastDbFrameTest : public GlFixture {
+protected:
+    CoastDbFrameTest() { width = height = 400; }
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (IsSkipped()) return;
+        dir = TestEnv_scratchDir();
+        EngineFixture_startRuntime(dir, 400, nullptr);
+        // 22 km east of the radar, 55 km north and south of it.
+        writeFile(dir + "/frame.cst", "1\n2\n-0.5\t0.2\n0.5\t0.2\n-0.5\t0.2\t0.5\t0.2\n-1\t-1\t1\t1\n");
+        ASSERT_EQ(CoastDb_load((dir + "/frame.cst").c_str()), 1);
+        CoastDb_setAccuracy(1.0f);
+    }
+    void TearDown() override {
+        EngineFixture_stopRuntime();
+        GlFixture::TearDown();
+    }
+    int yellowNear(int x, int y) { return EngineFixture_countNear(width, height, x, y, 2, isCoastYellow); }
+    std::string dir;
+};
+
+TEST_F(CoastDbFrameTest, DrawnInThePpiAndTheBScopeButNotInTheAr) {
+    // 400 units show 111.3 km: the line stands 80 units (40 pixels) east.
+    for (int mode : {2, 1}) {
+        SCOPED_TRACE(mode);
+        Runtime_setRadarMode(mode);
+        EngineFixture_frame();
+        EXPECT_GT(yellowNear(240, 190), 0);
+    }
+    Runtime_setRadarMode(4);
+    EngineFixture_frame();
+    EXPECT_GT(EngineFixture_countIn(width, height, 0, 0, 399, 399, isCoastYellow), 0) << "its points on the B-scope";
+    Runtime_setRadarMode(3);
+    EngineFixture_frame();
+    EXPECT_EQ(EngineFixture_countIn(width, height, 0, 0, 399, 399, isCoastYellow), 0);
+}
+
+TEST_F(CoastDbFrameTest, ResetEmptiesEveryMapLayerAndKeepsTheSettings) {
+    writeFile(dir + "/one.geo", "1\t0\t0\t0\t0\n1\n0\t1\t0\t0\t1\t255\n0\t0\t0\t0\nn\nt\n0\n");
+    writeFile(dir + "/one.nav", "1\t0\t0\t0\t0\n1\n0\t0\t0\t0\t0\t0\n0\t0\t0\t0\nname\n0\n0\n");
+    ASSERT_EQ(ArcInfDb_load((dir + "/one.geo").c_str()), 1);
+    ASSERT_EQ(NavChartDb_load((dir + "/one.nav").c_str()), 1);
+    ASSERT_EQ(CoastDb_load((dir + "/frame.cst").c_str()), 1);
+    CoastDb_setAccuracy(4.0f);
+    Runtime_reset();
+    EXPECT_EQ(CoastDb_polylineCount(), 0);
+    EXPECT_EQ(CoastDb_accuracy(), 4);
+    EXPECT_EQ(ArcInfDb_layerCount(), 0);
+    EXPECT_EQ(NavChartDb_chartCount(), 0);
+    EngineFixture_frame();
+    EXPECT_EQ(EngineFixture_countIn(width, height, 0, 0, 399, 399, isCoastYellow), 0);
 }

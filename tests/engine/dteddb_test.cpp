@@ -183,7 +183,7 @@ TEST_F(DtedTest, ReadsEveryFormOfTheSamples) {
     }
 }
 
-// The Part's rule ("the first byte that is not white space") would eat a
+// Starting the samples at "the first byte that is not white space" would eat a
 // first sample of 10 (LF) or 32 (blank) and shift the whole tile by a byte.
 TEST_F(DtedTest, BinarySamplesStartAfterExactlyOneLineEnd) {
     struct Case { const char* name; int version; int first; const char* lineEnd; };
@@ -339,6 +339,26 @@ TEST_F(DtedTest, MetricBoxCornersAreTurnedIntoLatitudeAndLongitude) {
     EXPECT_NEAR(g_radarView.origin.x, 110000.0, 1.0);
     EXPECT_NEAR(g_radarView.origin.y, 210000.0, 1.0);
     EXPECT_NEAR(g_radarView.range, 10.0, 0.001);
+}
+
+// The grids the project ships (scripts/make_elevation.py writes them): two
+// tiles each, coast and sea, and a ridge above the plain.
+TEST_F(DtedTest, TheDemonstrationGridsLoad) {
+    struct Case { const char* file; float lat, lon; };
+    const Case cases[] = {{"vietnam.elev", 16.05f, 108.15f}, {"laspezia.elev", 44.15f, 9.85f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = std::string(TERUX_BIN_DIR) + "/../root/Data/Elev/" + c.file;
+        ASSERT_EQ(DtedDb_load(path.c_str()), 2) << log();
+        Position centre;
+        Position_set(&centre, c.lat, c.lon, 5.0f, PositionLatLon);
+        Position_toMetric(&centre);
+        EXPECT_NEAR(g_radarView.origin.x, centre.x, 50.0);
+        EXPECT_NEAR(g_radarView.origin.y, centre.y, 50.0);
+        EXPECT_LT(DtedDb_corner(1)->pos.z, -50.0f) << "sea";
+        EXPECT_GT(DtedDb_corner(2)->pos.z, 800.0f) << "a ridge";
+        EXPECT_EQ(DtedDb_tile(0)->rows, 241);
+    }
 }
 
 // ---- Ramp
@@ -802,4 +822,271 @@ TEST_F(DtedRasterTest, ReprojectionAddsThePpiCentreOnce) {
     EXPECT_NEAR(again.ppiX, built.ppiX, 2);
     EXPECT_NEAR(again.ppiY, built.ppiY, 2);
     EXPECT_NEAR(built.ppiX, 400 - built.size / 2.0, 1);
+}
+TEST_F(DtedRasterTest, AMovingRadarAsksForAFullRebuild) {
+    FileSpec f;
+    f.tiles = {grid(1, 1, {5})};
+    ASSERT_EQ(load(f), 1);
+    DtedDb_update(0.0f);
+    ASSERT_EQ(DtedDb_rebuildRequest(), 0);
+    Position same = g_radarView.origin;
+    Radar_updateCoordinates(&same);
+    EXPECT_EQ(DtedDb_rebuildRequest(), 1) << "the same place: the tiles are projected again";
+    Position moved = g_radarView.origin;
+    moved.x += 100.0f;
+    Radar_updateCoordinates(&moved);
+    EXPECT_EQ(DtedDb_rebuildRequest(), 2);
+}
+
+// ---- Commands
+
+class DtedCommandTest : public DtedTest {
+protected:
+    void SetUp() override {
+        DtedTest::SetUp();
+        ASSERT_EQ(RControl_open(TestEnv_uniqueKey(), RControlEngine), 1);
+    }
+    void post(const char* name, int i0 = 0, float f0 = 0, const char* s0 = nullptr) {
+        ASSERT_EQ(RControl_post(name, i0, 0, 0, f0, 0, 0, s0, nullptr, nullptr), 1);
+        RControl_process();
+    }
+};
+
+TEST_F(DtedCommandTest, TheLayersCommandsAndItsShareOfOthers) {
+    post("DtedDb_display", 0);
+    EXPECT_EQ(DtedDb_isDisplayed(), 0);
+    post("DtedDb_setAccuracy", 0, 2.9f);
+    EXPECT_FLOAT_EQ(DtedDb_accuracy(), 2.0f) << "cut toward zero";
+    post("Runtime_setAccuracy", 4);
+    EXPECT_FLOAT_EQ(DtedDb_accuracy(), 4.0f);
+    post("DtedDb_setLosAccuracy", 0, 0.2f);
+    EXPECT_FLOAT_EQ(DtedDb_losAccuracy(), 1.0f);
+    post("Runtime_setContrast", 0, 1.5f);
+    EXPECT_FLOAT_EQ(DtedDb_contrast(), 1.5f);
+    post("Radar_setDecay", 0, 30.0f);
+    EXPECT_FLOAT_EQ(DtedDb_decayStep(), 0.02f);
+    post("DBank_showXEchos", 1);
+    EXPECT_EQ(DtedDb_mode(), 1) << "the terrain mode travels with the x-echo switch";
+    post("DtedDb_setMode", 2);
+    EXPECT_EQ(DtedDb_mode(), 2);
+    post("Radar_colorize", 1);
+    EXPECT_EQ(DtedDb_colorize(), 1);
+
+    FileSpec f;
+    f.tiles = {grid(1, 2, {5, 600})};
+    const std::string path = writeFile(dir, "c.elev", elevBytes(f));
+    post("DtedDb_load", 0, 0, path.c_str());
+    ASSERT_EQ(DtedDb_tileCount(), 1);
+    DtedDb_update(0.0f);
+    post("DtedDb_rebuildAll");
+    EXPECT_EQ(DtedDb_rebuildRequest(), 2);
+    post("DtedDb_setMinMax");
+    EXPECT_FLOAT_EQ(DtedDb_corner(2)->pos.z, 600.0f);
+    post("DtedDb_process", 0);
+    EXPECT_EQ(DtedDb_processEchoes(), 0);
+    post("DtedDb_freeMem");
+    EXPECT_EQ(DtedDb_tileCount(), 0);
+}
+
+TEST_F(DtedCommandTest, BaseColourAndColouringAskForARebuild) {
+    FileSpec f;
+    f.tiles = {grid(1, 1, {5})};
+    ASSERT_EQ(load(f), 1);
+    DtedDb_update(0.0f);
+    ASSERT_EQ(DtedDb_rebuildRequest(), 0);
+    post("Runtime_setBaseColor");
+    EXPECT_EQ(DtedDb_rebuildRequest(), 2);
+    DtedDb_update(0.0f);
+    Radar_setXOffset(10.0f);
+    EXPECT_EQ(DtedDb_rebuildRequest(), 2) << "the radar moved";
+}
+
+// ---- Drawing, read back
+
+class DtedDrawTest : public GlFixture {
+protected:
+    DtedDrawTest() { width = 200; height = 200; }
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (IsSkipped()) return;
+        dir = TestEnv_scratchDir();
+        EngineFixture_privateEngine(dir);
+        EngineFixture_openBank(dir);
+        EngineFixture_plainPicture();
+        g_runtime.radarMode = 2;
+        CRing_set(0);
+        ARing_set(0);
+        EngineFixture_setView(200, 20.0f);   // 10 units a km
+        Wiper_configure(0.0f, 0.0f, 1);
+        Wiper_setAperture(-3.1415927f, 3.1415927f);
+        DtedDb_freeMem();
+        DtedDb_init();
+        DtedDb_allocCells();
+        DtedDb_setContrast(1.0f);
+        DtedDb_spreadRamp(0, 100);
+        DtedDb_setColorize(1);
+        DtedDb_spreadRamp(0, 100);
+    }
+    void TearDown() override {
+        DtedDb_freeMem();
+        Log_close();
+        GlFixture::TearDown();
+    }
+    // One spot of height h built at screen (x, y), lit and shown.
+    void spotAt(float x, float y, int16_t h) {
+        HandTile t(1, 1, x, y, 1.0f, 1.0f, h);
+        DtedDb_buildTile(&t.tile);
+    }
+    void draw() {
+        DtedDb_lightAll();
+        for (int d = 0; d < kDtedCells; d++) DtedDb_processCell(d);
+        beginFrame(200, 200);
+        DtedDb_draw();
+    }
+    std::string dir;
+};
+
+// h 15 on the ramp 0..100: (48, 226, 2). The spot is drawn about its
+// stored place, half a spot down and left of the sample.
+TEST_F(DtedDrawTest, ALitSpotInItsRampColourAtItsPosition) {
+    spotAt(60.0f, 40.0f, 15);
+    const TerrainPoint& p = DtedDb_cell(56)->points[0];
+    ASSERT_EQ(DtedDb_cell(56)->count, 1);
+    draw();
+    EXPECT_TRUE(Rgb_near(pixelAtView(p.ppiX, p.ppiY), Rgb{48, 226, 2}, 2)) << pixelAtView(p.ppiX, p.ppiY);
+    EXPECT_EQ(litPixels(0, 0, 200, 200), p.size * p.size) << "one square spot of its size";
+}
+
+TEST_F(DtedDrawTest, WhatIsDrawnFollowsTheModesAndTheSector) {
+    spotAt(20.0f, 100.0f, 50);    // 11 degrees
+    spotAt(100.0f, 0.0f, 50);     // 90 degrees
+    struct Case { const char* name; int radarMode, terrainMode, displayed; float sectorDeg; int spots; };
+    const Case cases[] = {
+        {"all terrain", 2, 2, 1, 180, 2},
+        {"the sector hides what lies outside it", 2, 2, 1, 30, 1},
+        {"PPI without sweep", 1, 2, 1, 180, 2},
+        {"B-scope: no sector test", 4, 2, 1, 30, 2},
+        {"A/R draws no layer", 3, 2, 1, 180, 0},
+        {"terrain off", 2, 0, 1, 180, 0},
+        {"layer hidden", 2, 2, 0, 180, 0},
+        {"line of sight: each degree's first spot", 2, 1, 1, 180, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_runtime.radarMode = c.radarMode;
+        DtedDb_setMode(c.terrainMode);
+        DtedDb_display(c.displayed);
+        const float s = (float)(c.sectorDeg * kPi / 180.0);
+        Wiper_setAperture(-s, s);
+        draw();
+        const int lit = litPixels(0, 0, 200, 200);
+        EXPECT_EQ(lit > 0, c.spots > 0) << lit;
+        if (c.spots == 1) {
+            EXPECT_GT(pixelAtView(15, 95).g, 100) << "the spot at 11 degrees stays";
+            EXPECT_EQ(pixelAtView(95, -5).g, 0) << "the one at 90 degrees goes";
+        }
+    }
+    DtedDb_display(1);
+    g_runtime.radarMode = 2;
+    DtedDb_setMode(2);
+    Wiper_setAperture(-3.1415927f, 3.1415927f);
+    DtedDb_lightAll();
+    DtedDb_setDecay(1.0f);
+    DtedDb_decay();
+    beginFrame(200, 200);
+    DtedDb_draw();
+    EXPECT_EQ(litPixels(0, 0, 200, 200), 0) << "a faded degree is dark";
+}
+
+// ---- The whole engine: a ridge east of the radar, a valley behind it
+
+class DtedScopeTest : public GlFixture {
+protected:
+    DtedScopeTest() { width = 200; height = 200; }
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (IsSkipped()) return;
+        dir = TestEnv_scratchDir();
+        EngineFixture_startRuntime(dir, 200, nullptr);
+        EngineFixture_plainPicture();
+    }
+    void TearDown() override {
+        EngineFixture_stopRuntime();
+        GlFixture::TearDown();
+    }
+    void post(const char* name, int i0 = 0, float f0 = 0, float f1 = 0, float f2 = 0, const char* s0 = nullptr) {
+        ASSERT_EQ(RControl_post(name, i0, 0, 0, f0, f1, f2, s0, nullptr, nullptr), 1);
+    }
+    // Frames for more than one turn of the sweep (100 rpm: 20 degrees a frame).
+    void turn() {
+        for (int i = 0; i < 22; i++) EngineFixture_frame();
+    }
+    // Valley-coloured pixels (green with little red: 20 m on the ramp) in the
+    // screen rectangle x0..x1, y0..y1.
+    int valleyPixels(float x0, float x1, float y0, float y1) {
+        Runtime_display();
+        const int px0 = (int)((x0 + 200) / 2), px1 = (int)((x1 + 200) / 2);
+        const int py0 = (int)((200 - y1) / 2), py1 = (int)((200 - y0) / 2);
+        return EngineFixture_countIn(200, 200, px0, py0, px1, py1,
+                                     [](const Rgb& c) { return c.g > 30 && 3 * c.r < c.g && 3 * c.b < c.g; });
+    }
+    std::string dir;
+};
+
+// The box is 22 km square in metres, so the view shows 11 km across its
+// radius of 200 units: 55 m a unit. The tile, one unit a sample, spans 40
+// units west to 120 east of the centre and 40 either side of it. Heights
+// by units east of the centre: plain 300 m, a ridge of 1500 m at 60..80,
+// a valley of 20 m at 80..105, plain again beyond.
+static std::string ridgeFile() {
+    FileSpec f;
+    f.version = 102;
+    f.boxKind = 0;
+    f.box1x = 1000000.0; f.box1y = 1000000.0; f.box2x = 1022000.0; f.box2y = 1022000.0;
+    const double centre = 1011000.0, unit = 55.0;
+    TileSpec t;
+    t.ax = centre - 40 * unit; t.cx = centre + 120 * unit;
+    t.ay = centre - 40 * unit; t.cy = centre + 40 * unit;
+    t.cols = 160;
+    t.rows = 80;
+    for (int i = 0; i < t.cols; i++) {
+        const int r = i - 40;
+        const int h = (r >= 60 && r < 80) ? 1500 : ((r >= 80 && r < 105) ? 20 : 300);
+        for (int j = 0; j < t.rows; j++) t.samples.push_back(h);
+    }
+    f.tiles = {t};
+    std::string bytes = elevBytes(f);
+    // The tile's corners are metric too: kind 0.
+    for (size_t at = bytes.find("\n2\t0\t0\n"); at != std::string::npos; at = bytes.find("\n2\t0\t0\n", at + 1))
+        bytes[at + 1] = '0';
+    return bytes;
+}
+
+TEST_F(DtedScopeTest, ARidgeHidesTheValleyUntilTheRadarMovesOverIt) {
+    const std::string path = writeFile(dir, "ridge.elev", ridgeFile());
+    post("DtedDb_load", 0, 0, 0, 0, path.c_str());
+    post("Radar_colorize", 1);
+    post("Radar_displayUnits", 0);   // the range labels are green too
+    post("Runtime_setRotationSpeed", 100);
+    post("DBank_showXEchos", 2);
+    post("DtedDb_rebuildAll");
+    EngineFixture_frame();
+    ASSERT_EQ(DtedDb_tileCount(), 1) << TestEnv_readFile(dir + "/fout.txt");
+    ASSERT_NEAR(g_radarView.scale, 11.0, 0.01);
+    turn();
+    EXPECT_GT(valleyPixels(84, 104, -30, 30), 100) << "all terrain: the valley is there";
+
+    post("DBank_showXEchos", 1);
+    post("DtedDb_rebuildAll");
+    EngineFixture_frame();
+    turn();
+    EXPECT_EQ(valleyPixels(84, 104, -30, 30), 0) << "line of sight: the ridge hides the valley";
+    EXPECT_GT(DtedDb_visibleCell(90)->count, 0);
+
+    // 82 units east is just past the ridge; the valley is then 0..23 units east.
+    const Position o = g_radarView.origin;
+    post("Radar_updateCoordinates", 0, o.x + 82.0f * 55.0f, o.y, o.z);
+    EngineFixture_frame();
+    turn();
+    EXPECT_GT(valleyPixels(1, 22, -30, 30), 20) << "over the ridge the valley is seen";
 }

@@ -232,6 +232,25 @@ TEST_F(NavChartDbTest, LoadRecentresDisplaysAndSecondLoadAgrees) {
     }
 }
 
+TEST_F(NavChartDbTest, ShippedChartHasLandDepthAreasAndLines) {
+    const std::string source = __FILE__;
+    const std::string top = source.substr(0, source.rfind("/tests/"));
+    ASSERT_EQ(NavChartDb_load((top + "/Data/NavChart/sorelle.nav").c_str()), 1) << log();
+    const NavChart* chart = NavChartDb_chart(0);
+    ASSERT_NE(chart, nullptr);
+    int land = 0, sea = 0, lines = 0;
+    for (const ChartFeature& f : chart->features) {
+        ASSERT_GE(f.classIndex, 0);
+        const std::string& name = chart->classes[(size_t)f.classIndex].name;
+        land += f.geometry == ChartArea && name == "LNDARE";
+        sea += f.geometry == ChartArea && name == "SEAARE";
+        lines += f.geometry == ChartLine;
+    }
+    EXPECT_GE(land, 3);
+    EXPECT_GE(sea, 3);
+    EXPECT_GE(lines, 3);
+}
+
 TEST_F(NavChartDbTest, FeaturesWithoutAClassAreNotLinked) {
     ChartSpec chart = landChart();
     chart.features[1].classId = 77;

@@ -3,8 +3,10 @@
 // only the runtime's sleeps and EngineFixture_frame move it on.
 #include "engine_fixture.h"
 
+#include "bmode.h"
 #include "log.h"
 #include "plat.h"
+#include "ppimode.h"
 #include "radar.h"
 #include "runtime.h"
 #include "test_env.h"
@@ -82,6 +84,36 @@ void EngineFixture_stopRuntime() {
     Runtime_shutdown();
     Plat_useRealClock();
 }
+
+void ModuleRuntimeTest::startWith(const ModuleDescriptor& m) {
+    module = m;
+    dir = TestEnv_scratchDir();
+    console = EngineFixture_startRuntime(dir, width, &module);
+}
+
+void ModuleRuntimeTest::TearDown() {
+    EngineFixture_stopRuntime();
+    Module_register(nullptr);
+    GlFixture::TearDown();
+}
+
+template <typename Blob, typename Cell>
+static const Blob* onlyBlobOf(Cell* (*cellOf)(int), int cells) {
+    const Blob* found = nullptr;
+    for (int d = 0; d < cells; d++) {
+        const Cell* cell = cellOf(d);
+        if (!cell) return nullptr;
+        for (int i = 0; i < cell->count; i++) {
+            if (cell->blobs[i].kind == 0 && cell->blobs[i].intensity == 0.0f) continue;
+            if (found) return nullptr;
+            found = &cell->blobs[i];
+        }
+    }
+    return found;
+}
+
+const PpiEcho* EngineFixture_onlyPpiBlob() { return onlyBlobOf<PpiEcho, PpiCell>(PPIMode_cell, kPpiCells); }
+const BEcho* EngineFixture_onlyBBlob() { return onlyBlobOf<BEcho, BCell>(BMode_cell, kBCells); }
 
 // ---- The view
 

@@ -41,6 +41,24 @@ void EngineFixture_frame();
 // Shuts the runtime down and puts the real clock back.
 void EngineFixture_stopRuntime();
 
+// The whole runtime started with a program's module, for tests of what its
+// init leaves and of its hooks: a GlFixture window of `width` pixels, the
+// runtime on it (EngineFixture_startRuntime), stopped again at the end.
+class ModuleRuntimeTest : public GlFixture {
+protected:
+    ModuleDescriptor module{};   // the registered copy's original
+    std::string dir;             // the data root
+    std::string console;         // what Runtime_init printed
+    // Call from SetUp after GlFixture::SetUp.
+    void startWith(const ModuleDescriptor& m);
+    void TearDown() override;
+};
+
+// The one blob in use of the PPI's or the B-scope's cells; null when there
+// is none or more than one.
+const PpiEcho* EngineFixture_onlyPpiBlob();
+const BEcho* EngineFixture_onlyBBlob();
+
 // ---- The view
 
 // A square view of half-size `half` with `scale` km across the radius and

@@ -158,6 +158,14 @@ bool XHelp_sendClose(unsigned long window) {
     return true;
 }
 
+bool XHelp_resizeWindow(unsigned long window, int width, int height) {
+    Display* d = display();
+    if (!d || !window || width < 1 || height < 1) return false;
+    XResizeWindow(d, window, (unsigned)width, (unsigned)height);
+    XFlush(d);
+    return true;
+}
+
 bool XHelp_sendButton(unsigned long window, int x, int y, int button, bool press) {
     Display* d = display();
     if (!d || !window) return false;

@@ -22,6 +22,8 @@ bool XHelp_sendClose(unsigned long window);
 bool XHelp_sendButton(unsigned long window, int x, int y, int button, bool press);
 // A pointer move to client coordinates, as a synthetic event.
 bool XHelp_sendMotion(unsigned long window, int x, int y);
+// Resizes the window's client area, as a user dragging its frame would.
+bool XHelp_resizeWindow(unsigned long window, int width, int height);
 // A key press of `keysym` (an X keysym such as XK_a).
 bool XHelp_sendKey(unsigned long window, unsigned long keysym);
 
