@@ -1,9 +1,10 @@
 // vostrel.cpp -- the range-gate aircraft scene.
 //
 // It posts its settings, waits for the engine's settings-done word (posting
-// the settings again when the engine stays silent, since the first post may
-// have gone into a ring the engine had not attached yet) and then writes
-// the one A340 echo every five seconds. All state is in Vostrel_run.
+// the settings again when the engine stays silent with the ring empty,
+// since the first post may have gone into a ring that an engine attaching
+// afterwards started afresh) and then writes the one A340 echo every five
+// seconds. All state is in Vostrel_run.
 
 #include "vostrel.h"
 
@@ -45,12 +46,20 @@ static void postSettings(const ClientEnv& env) {
     send_endSettings();
 }
 
+// True when the engine has taken every slot posted: settings still pending
+// in the ring are not lost but waiting for a busy engine, and posting them
+// again would only pile up work for it.
+static bool ringTaken() {
+    const RControlHeader* ring = RControl_header();
+    return ring && __atomic_load_n(&ring->pending, __ATOMIC_ACQUIRE) == 0;
+}
+
 // False when the scene's waitLimit ran out before the engine answered.
 static bool waitForSettings(const ClientEnv& env, DBankHeader* bank) {
     int polls = 0;
     for (int sinceEnd = 0; RControl_isSettingsDone() == 0; sinceEnd++) {
         if (!ClientEnv_mayWait(env, &polls)) return false;
-        if (sinceEnd == kRepostPolls) {
+        if (sinceEnd >= kRepostPolls && ringTaken()) {
             postSettings(env);
             sinceEnd = 0;
         }

@@ -18,6 +18,9 @@ struct SceneFile {
 };
 
 static const SceneFile kSceneFiles[] = {
+    {"harbor_transit: ArcInfDb_load", "Data\\ArcInfo\\providence.geo"},
+    {"harbor_coast: ArcInfDb_load", "Data\\ArcInfo\\laspeziarada.geo"},
+    {"harbor_coast: DtedDb_load", "Data\\Elev\\laspezia.elev"},
     {"vostrel: RangeGateDb_load", "Data\\RawData\\RadarMap_5GHz"},
     {"vostrel: RangeGateDb_loadLib", "Data\\RawData\\A340.rglib"},
     {"vostrel_demo's other type", "Data\\RawData\\F16.rglib"},

@@ -1,12 +1,12 @@
-// scenes_e2e_test.cpp -- each scene program against a running terux: its
-// commands arrive and run, its echoes are imported and drawn, and it ends
-// as the scene goes (the harbour scenes once their batches are played, the
-// aircraft scene after its batches, the replay waiting on the engine).
+// scenes_e2e_test.cpp -- each scene program against a running terux and
+// against the demonstration engine the control panel pairs it with
+// (terux_demo for the harbour, vostrel_demo, corvo_demo): its commands run
+// and its layers load without a complaint in the engine's log, its echoes
+// (or video lines) are imported and drawn, and it ends as the scene goes.
 // Shortened with --batches and --speed; every wait is on a condition.
 
 #include "scope_run.h"
 
-#include "commands.h"
 #include "records.h"
 #include "test_env.h"
 
@@ -20,36 +20,15 @@
 
 namespace {
 
-// True when this build's dispatcher has a row for the command: the others
-// belong to layers that terux does not carry yet and are logged as not
-// recognized.
-bool dispatcherKnows(const char* name) {
-    int count = 0;
-    const DispatchRow* rows = Commands_rows(&count);
-    for (int i = 0; i < count; i++)
-        if (strcmp(rows[i].name, name) == 0) return true;
-    return false;
-}
+// What the engine logs when a command or a layer load goes wrong: an
+// unknown name, a file not found or refused, a full table. A scene whose
+// commands all ran and whose files all loaded leaves none of these.
+const char* const kComplaints[] = {"not recognized", "Cannot load", "not found", ": bad ",
+                                   "ERROR", "no memory", "unknown kind", "cannot"};
 
-// Every command of the scene that terux knows ran without a complaint.
-void expectRan(const EngineProcess& engine, const std::vector<const char*>& names) {
+void expectCleanLog(const EngineProcess& engine) {
     const std::string log = engine.log();
-    for (const char* name : names) {
-        if (!dispatcherKnows(name)) continue;
-        EXPECT_EQ(log.find(std::string("RControl_process(") + name + ") not recognized!"), std::string::npos)
-            << name << "\n" << log;
-    }
-}
-
-// The layer loaders log each file they cannot use under their own name
-// ("RangeGateDb_load: x not found", "... bad ..., map not loaded").
-void expectLoaded(const EngineProcess& engine, const std::vector<const char*>& loaders) {
-    const std::string log = engine.log();
-    for (const char* loader : loaders) {
-        EXPECT_TRUE(dispatcherKnows(loader)) << loader;
-        EXPECT_EQ(log.find(std::string(loader) + ":"), std::string::npos) << log;
-        EXPECT_EQ(log.find(std::string(loader) + " ERROR"), std::string::npos) << log;
-    }
+    for (const char* c : kComplaints) EXPECT_EQ(log.find(c), std::string::npos) << c << " in the log:\n" << log;
 }
 
 bool someDiscs(const Grab& g) { return discPixels(g) > 30; }
@@ -69,15 +48,20 @@ bool someDiscs(const Grab& g) { return discPixels(g) > 30; }
     return ::testing::AssertionFailure() << "not seen; last picture in " << file;
 }
 
-// Text in white: the target labels of terux's module. The bearing scale
-// along the top carries white figures too; the rows below it hold none
-// but the labels.
-bool labelBelowTheScale(const Grab& g) {
-    if (g.empty()) return false;
+// White pixels (target labels and their boxes) within a rectangle.
+int whitePixels(const Grab& g, int x0, int y0, int x1, int y1) {
     int white = 0;
-    for (int y = g.height / 6; y < g.height; y++)
-        for (int x = 0; x < g.width; x++) white += std::min({g.r(x, y), g.g(x, y), g.b(x, y)}) >= 150 ? 1 : 0;
-    return white > 30;
+    for (int y = std::max(0, y0); y < std::min(g.height, y1); y++)
+        for (int x = std::max(0, x0); x < std::min(g.width, x1); x++)
+            white += std::min({g.r(x, y), g.g(x, y), g.b(x, y)}) >= 150 ? 1 : 0;
+    return white;
+}
+
+// The aircraft's label in the sector view: the bearing scale along the top
+// and the demonstration engines' branding lines in the top left carry white
+// text too; the rows below the top quarter hold none but the labels.
+bool labelBelowTheScale(const Grab& g) {
+    return !g.empty() && whitePixels(g, 0, g.height / 4, g.width, g.height) > 30;
 }
 
 // A terux whose bank imports every frame: the scenes set the sweep to
@@ -110,9 +94,7 @@ TEST(ScenesEndToEnd, HarborCoastShipsAreImportedAndDrawn) {
     EXPECT_EQ(scene.finish(kScopeDeadlineMs), 0) << TestEnv_readFile(run.engine.dir + "/harbor_coast.txt");
     EXPECT_GE(run.bank->echoStamp, 16);
     EXPECT_TRUE(run.waitWord(&run.bank->echoesReady, 0)) << "the engine took the last batch";
-    expectRan(run.engine, {"ArcInfDb_load", "DtedDb_load", "Runtime_setRotationSpeed", "DtedDb_setMinMax",
-                           "DtedDb_setMode", "DtedDb_setAccuracy", "Radar_colorize", "Radar_setCoordinates",
-                           "ArcInfDb_freeMem", "DtedDb_freeMem", "Runtime_reset"});
+    expectCleanLog(run.engine);
     EXPECT_EQ(run.engine.stop(), 0);
 }
 
@@ -124,8 +106,7 @@ TEST(ScenesEndToEnd, HarborTransitTargetsAreImportedAndDrawn) {
     EXPECT_TRUE(watchScene(run, &scene, "transit", someDiscs));
     EXPECT_EQ(scene.finish(kScopeDeadlineMs), 0) << TestEnv_readFile(run.engine.dir + "/harbor_transit.txt");
     EXPECT_GE(run.bank->echoStamp, 4);
-    expectRan(run.engine, {"ArcInfDb_load", "Runtime_setRotationSpeed", "Radar_changeScale",
-                           "Radar_setCoordinates", "Radar_updateCoordinates", "ArcInfDb_freeMem"});
+    expectCleanLog(run.engine);
     EXPECT_EQ(run.engine.stop(), 0);
 }
 
@@ -151,11 +132,7 @@ TEST(ScenesEndToEnd, VostrelSetsTheEngineUpAndShowsTheAircraft) {
     }));
     EXPECT_EQ(scene.finish(kScopeDeadlineMs), 0) << TestEnv_readFile(run.engine.dir + "/vostrel.txt");
     EXPECT_GE(run.bank->echoStamp, 3);
-    expectLoaded(run.engine, {"RangeGateDb_load", "RangeGateDb_loadLib"});
-    expectRan(run.engine, {"RangeGateDb_load", "Radar_changeScale", "PPIMode_setYOffset", "Runtime_setRotationOffset",
-                           "Wiper_setAperture", "Wiper_setBeamOffset", "Wiper_display", "Wiper_setMode", "CRing_set",
-                           "ARing_set", "Runtime_setDecay", "Runtime_setRotationSpeed", "RangeGateDb_loadLib",
-                           "RangeGateDb_mean_dB", "RangeGateDb_range_dB", "Runtime_setContrast", "endSettings"});
+    expectCleanLog(run.engine);
     EXPECT_EQ(run.engine.stop(), 0);
 }
 
@@ -215,6 +192,79 @@ TEST(ScenesEndToEnd, RawfeedPlaysTheShippedSweepIntoTheRawVideo) {
     EXPECT_NE(console.find("...done !\n0\n1\n"), std::string::npos) << console;
     EXPECT_NE(console.find("\n149\n"), std::string::npos) << console;
     EXPECT_EQ(console.find("Bad raw data file"), std::string::npos) << console;
-    expectRan(run.engine, {"Radar_changeScale"});
+    expectCleanLog(run.engine);
+    EXPECT_EQ(run.engine.stop(), 0);
+}
+
+
+// ---- With the demonstration engines
+
+namespace {
+
+// The sized front end takes the window's outer size; the client area is
+// 7 x 27 pixels smaller.
+const char* const kDemoWinSize = "TERUX_WINSIZE=407x427";
+
+void startDemo(ScopeRun* run, const char* program) {
+    ASSERT_NO_FATAL_FAILURE(run->start(400, 0, true, program, {kDemoWinSize}));
+    ASSERT_EQ(run->width, 400);
+    ASSERT_EQ(run->height, 400);
+}
+
+}  // namespace
+
+// The harbour demonstration: terux_demo under harbor_coast shows the chart,
+// the terrain and the three ships, labelled, round the radar in the middle.
+TEST(ScenesWithDemoEngines, HarborCoastOnTeruxDemo) {
+    ScopeRun run;
+    ASSERT_NO_FATAL_FAILURE(startDemo(&run, "terux_demo"));
+    auto shipsShown = [](const Grab& g) { return whitePixels(g, 140, 140, 260, 260) > 30; };
+    EXPECT_FALSE(shipsShown(run.grab()));
+    Feeder scene;
+    run.spawn(&scene, "harbor_coast", {"--batches", "10", "--speed", "2"});
+    EXPECT_TRUE(watchScene(run, &scene, "demo_coast", shipsShown));
+    EXPECT_EQ(scene.finish(kScopeDeadlineMs), 0) << TestEnv_readFile(run.engine.dir + "/harbor_coast.txt");
+    EXPECT_GE(run.bank->echoStamp, 10);
+    expectCleanLog(run.engine);
+    EXPECT_EQ(run.engine.stop(), 0);
+}
+
+// vostrel_demo places the A340 signature of the library at the echo, on
+// the range-gate map, with its label.
+TEST(ScenesWithDemoEngines, VostrelOnVostrelDemo) {
+    ScopeRun run;
+    ASSERT_NO_FATAL_FAILURE(startDemo(&run, "vostrel_demo"));
+    Feeder scene;
+    run.spawn(&scene, "vostrel", {"--batches", "3", "--speed", "10"});
+    EXPECT_TRUE(watchScene(run, &scene, "demo_vostrel", [&](const Grab& g) {
+        return DBank_loadWord(&run.bank->echoStamp) >= 1 && labelBelowTheScale(g);
+    }));
+    EXPECT_EQ(scene.finish(kScopeDeadlineMs), 0) << TestEnv_readFile(run.engine.dir + "/vostrel.txt");
+    EXPECT_EQ(__atomic_load_n(&run.engine.ring->settingsDone, __ATOMIC_ACQUIRE), 1);
+    expectCleanLog(run.engine);
+    EXPECT_EQ(run.engine.stop(), 0);
+}
+
+// corvo_demo follows the replay's sweep and draws its lines: the shower
+// between 30 and 60 degrees (0.55 to 0.95 km, at the first sweep's 3.75 km
+// scale 29 to 51 pixels out) lights up, the opposite bearings stay dark.
+TEST(ScenesWithDemoEngines, RawfeedOnCorvoDemo) {
+    ScopeRun run;
+    ASSERT_NO_FATAL_FAILURE(startDemo(&run, "corvo_demo"));
+    Feeder scene;
+    run.spawn(&scene, "rawfeed", {"--batches", "150", "--speed", "10"});
+    int rain = 0, opposite = 0;
+    EXPECT_TRUE(watchScene(run, &scene, "demo_rawfeed", [&](const Grab& g) {
+        rain = videoPixelsIn(g, 33, 57, 29, 51);
+        opposite = videoPixelsIn(g, 213, 237, 29, 51);
+        return rain > 100 && rain > opposite + 80;
+    })) << rain << " video pixels in the shower, " << opposite << " opposite";
+    EXPECT_EQ(scene.finish(kScopeDeadlineMs), 0);
+    EXPECT_EQ(DBank_loadWord(&run.bank->externalSweep), 1) << "corvo_demo follows the replay's sweep";
+    EXPECT_TRUE(run.waitWord(&run.bank->videoLineReady, 0)) << "the engine took the last line";
+    float angle;
+    __atomic_load(&run.bank->externalSweepAngle, &angle, __ATOMIC_ACQUIRE);
+    EXPECT_FLOAT_EQ(angle, 149 * (float)M_PI / 180.0f) << "the beam stands on the last line";
+    expectCleanLog(run.engine);
     EXPECT_EQ(run.engine.stop(), 0);
 }

@@ -120,8 +120,9 @@ TEST_F(VostrelScene, SetsTheEngineUpThenTurnsTheAircraft) {
     EXPECT_EQ(sleeps.rfind("5000 1000 ", 0), 0u) << sleeps;
 }
 
-// An engine that never answers endSettings: the scene keeps the watchdog at
-// 0 every 100 ms, says so, and posts the whole batch again every 10 s.
+// An engine that takes its ring but never answers endSettings: the scene
+// keeps the watchdog at 0 every 100 ms, says so, and posts the whole batch
+// again every 10 s.
 TEST_F(VostrelScene, WaitsForTheEngineAndPostsTheSettingsAgain) {
     engine.endSettingsToIgnore = 1000;
     engine.bank->watchdog = 500;
@@ -139,6 +140,15 @@ TEST_F(VostrelScene, WaitsForTheEngineAndPostsTheSettingsAgain) {
     const std::string polls = SceneChild_repeat("100", 100);
     EXPECT_EQ(SceneChild_sleeps(run),
               "5000 1000 " + polls + " 1000 " + polls + " 1000 " + SceneChild_repeat("100", 50));
+}
+
+// An engine still busy with the settings in its ring gets them only once.
+TEST_F(VostrelScene, SettingsStillInTheRingAreNotPostedAgain) {
+    engine.takeCommands = false;
+    run.waitLimit = 250;
+    ASSERT_EQ(play(), 0);
+    EXPECT_EQ(RControl_checkPending(), kSettingCount);
+    EXPECT_EQ(SceneChild_sleeps(run), "5000 1000 " + SceneChild_repeat("100", 250));
 }
 
 // The second post goes to an engine that answers: the aircraft follows.

@@ -24,7 +24,7 @@ void FakeEngine::detach() {
 }
 
 void FakeEngine::serveOnce() {
-    while (ring && RControl_checkPending() > 0) {
+    while (takeCommands && ring && RControl_checkPending() > 0) {
         const RControlSlot slot = *RControl_peekSlot();
         commands.push_back(slot);
         if (strcmp(slot.name, "endSettings") == 0) {

@@ -34,6 +34,7 @@ struct FakeEngine {
     float timeUpValue = 300.0f;
     bool takeEchoes = true;             // false: an engine that has stopped importing echoes
     bool takeVideo = true;              // false: one that takes no video lines
+    bool takeCommands = true;           // false: one too busy to take its ring
 
     // Attaches the ring of ctrlKey (as the engine: it starts afresh) and the
     // bank of bankKey; sets the engine-running word to `running`.

@@ -72,7 +72,8 @@ ScopeRun::~ScopeRun() {
     if (bank) Shm_detach(bank);
 }
 
-void ScopeRun::start(int size, int rpm, bool withData) {
+void ScopeRun::start(int size, int rpm, bool withData, const char* program,
+                     const std::vector<std::string>& extraEnv) {
     engine.size = size;
     engine.ownDisplay = true;
     if (withData) {
@@ -81,15 +82,21 @@ void ScopeRun::start(int size, int rpm, bool withData) {
         const std::string data = std::string(TERUX_BIN_DIR) + "/../root/Data";
         ASSERT_EQ(symlink(data.c_str(), (engine.dir + "/Data").c_str()), 0) << data;
     }
-    ASSERT_TRUE(engine.start()) << TestEnv_readFile(engine.dir + "/console.txt")
+    ASSERT_TRUE(engine.start(extraEnv, program)) << TestEnv_readFile(engine.dir + "/console.txt")
                                 << TestEnv_readFile(engine.dir + "/xvfb.txt");
     ASSERT_TRUE(XHelp_useDisplay(engine.server.name.c_str())) << engine.server.name;
-    for (long end = ScopeRun_nowMs() + kScopeDeadlineMs; !window && ScopeRun_nowMs() < end; ScopeRun_napMs(20))
-        window = XHelp_findWindow(engine.pid).id;
+    for (long end = ScopeRun_nowMs() + kScopeDeadlineMs; !window && ScopeRun_nowMs() < end; ScopeRun_napMs(20)) {
+        const XWindowInfo w = XHelp_findWindow(engine.pid);
+        window = w.id;
+        width = w.width;
+        height = w.height;
+    }
     ASSERT_NE(window, 0u);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
     bank = (DBankHeader*)Shm_attachOrCreate(kDBankSize, engine.bankKey);
     ASSERT_NE(bank, nullptr);
-    ASSERT_TRUE(engine.post("Runtime_setRotationSpeed", rpm));
+    if (rpm > 0) ASSERT_TRUE(engine.post("Runtime_setRotationSpeed", rpm));
 }
 
 void ScopeRun::spawn(Feeder* f, const char* program, const std::vector<std::string>& args) {
@@ -110,8 +117,9 @@ bool ScopeRun::waitWord(const int32_t* word, int32_t value, int timeoutMs) {
 
 Grab ScopeRun::grab() {
     Grab g;
-    g.width = g.height = engine.size;
-    g.pixels = XHelp_grab(window, engine.size, engine.size);
+    g.width = width;
+    g.height = height;
+    g.pixels = XHelp_grab(window, width, height);
     return g;
 }
 

@@ -62,16 +62,20 @@ struct Feeder {
     ~Feeder();
 };
 
-// One terux on its own X server, its bank attached, its window found.
+// One engine on its own X server, its bank attached, its window found.
 struct ScopeRun {
     EngineProcess engine;
     DBankHeader* bank = nullptr;
     unsigned long window = 0;
+    int width = 0, height = 0;   // the window's client area
 
     ~ScopeRun();
     // Starts the engine with a window of `size` pixels and its sweep at
-    // `rpm`. With `withData` its data root holds the project's Data folder.
-    void start(int size = 400, int rpm = kScopeRpm, bool withData = false);
+    // `rpm` (0: as the program sets it). With `withData` its data root
+    // holds the project's Data folder. `program` is terux or another engine
+    // program, `extraEnv` what it takes besides (a TERUX_WINSIZE of its own).
+    void start(int size = 400, int rpm = kScopeRpm, bool withData = false, const char* program = "terux",
+               const std::vector<std::string>& extraEnv = {});
     void spawn(Feeder* f, const char* program, const std::vector<std::string>& args);
     // Runs a program to its end; its exit code.
     int play(const char* program, const std::vector<std::string>& args, int timeoutMs = kScopeDeadlineMs);
