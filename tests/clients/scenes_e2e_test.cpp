@@ -174,9 +174,9 @@ TEST(ScenesEndToEnd, RawfeedPlaysTheShippedSweepIntoTheRawVideo) {
     // 1.25 km across the PPI radius, just beyond the sweep's 1.2 km. The
     // shower lies 0.55 to 0.95 km out: 88 to 152 pixels.
     ASSERT_TRUE(run.engine.post("Radar_setRanges", 0, 5.0f, 5.0f));
-    // Radar mode 1 shows the video without the beam, rings and radials
-    // over it (in mode 2 this terux draws no raw video at all).
-    ASSERT_TRUE(run.engine.post("Runtime_setRadarMode", 1));
+    // Decay off, as the raw-data demonstration's engine runs: with terux's
+    // decay on, the lines did not show in these pictures at all.
+    ASSERT_TRUE(run.engine.post("Runtime_setDecay", 0));
     Feeder scene;
     run.spawn(&scene, "rawfeed", {"--batches", "150", "--speed", "10"});
     int rain = 0, opposite = 0;
