@@ -22,7 +22,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
+#include <csignal>
 #include <ctime>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -431,4 +434,82 @@ TEST(FeedersEndToEnd, UdpCommandFeedSwitchesTheDisplayModesAsItPlays) {
     EXPECT_EQ(feeder.finish(kDeadlineMs), 0);
     EXPECT_EQ(run.engine.log().find("not recognized"), std::string::npos) << run.engine.log();
     EXPECT_EQ(run.engine.stop(), 0);
+}
+
+// ---- Command lines, waits and stop signals, without an engine
+
+static const char* const kFeederPrograms[] = {"shm_random_feed",  "shm_table_feed", "shm_terrain_feed",
+                                              "udp_command_feed", "udp_echo_feed",  "udp_list_feed"};
+
+// Each program's usage is its own: its name, the port for the UDP feeders,
+// and what --batches and --speed do for it. --help ends with 0, a bad
+// argument with the clients' failure result.
+TEST(FeedersUsage, HelpPrintsTheProgramsOwnUsageAndBadArgumentsAreRefused) {
+    const std::string dir = TestEnv_scratchDir();
+    for (const char* program : kFeederPrograms) {
+        SCOPED_TRACE(program);
+        const bool udp = strncmp(program, "udp_", 4) == 0;
+        const std::string out = dir + "/" + program + ".txt";
+        pid_t pid = TestEnv_spawn(TestEnv_program(program), {}, {"--help"}, out);
+        EXPECT_EQ(TestEnv_waitExit(pid, 10000), 0);
+        const std::string usage = TestEnv_readFile(out);
+        const std::string first = std::string("usage: ") + program + (udp ? " [port]" : "") +
+                                  " [--batches N] [--speed F]\n";
+        EXPECT_EQ(usage.rfind(first, 0), 0u) << usage;
+        EXPECT_NE(usage.find("  --batches N   "), std::string::npos) << usage;
+        EXPECT_NE(usage.find("  --speed F     play F times faster"), std::string::npos) << usage;
+        pid = TestEnv_spawn(TestEnv_program(program), {}, {"--batches", "zero"}, out);
+        EXPECT_EQ(TestEnv_waitExit(pid, 10000), 255);
+        EXPECT_NE(TestEnv_readFile(out).find(first), std::string::npos);
+    }
+}
+
+static long long cpuTicks(pid_t pid) {
+    const std::string stat = TestEnv_readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    long long utime = 0, stime = 0;
+    // Fields after the command: state is field 3; utime and stime are 14 and 15.
+    if (sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &utime,
+               &stime) != 2)
+        return -1;
+    return utime + stime;
+}
+
+static bool pathGone(void* path) { return access(static_cast<std::string*>(path)->c_str(), F_OK) != 0; }
+static bool pathThere(void* path) { return !pathGone(path); }
+
+// With no engine to take its batch the random feed waits on the ready word:
+// it sleeps between looks instead of spinning a core, and a SIGTERM or a
+// SIGINT ends it through its normal exit, so the segments it made go too.
+TEST(FeedersUsage, AWaitingFeederSleepsAndASignalReleasesItsSegments) {
+    const int signals[] = {SIGTERM, SIGINT};
+    for (int sig : signals) {
+        SCOPED_TRACE(sig);
+        const std::string dir = TestEnv_scratchDir();
+        const int ringKey = TestEnv_uniqueKey(), bankKey = TestEnv_uniqueKey();
+        const std::vector<std::string> env = {"TRX_CTRL_SHMKEY=" + TestEnv_hexKey(ringKey),
+                                              "TRX_BANK_SHMKEY=" + TestEnv_hexKey(bankKey)};
+        const pid_t pid = TestEnv_spawn(TestEnv_program("shm_random_feed"), env, {}, dir + "/console.txt");
+        std::string bank = "/dev/shm/" + std::to_string(bankKey);
+        std::string ring = "/dev/shm/" + std::to_string(ringKey);
+        ASSERT_TRUE(TestEnv_waitFor(pathThere, &bank, 10000));
+        std::string console = dir + "/console.txt";
+        auto firstBatch = [](void* path) {
+            return TestEnv_readFile(*static_cast<std::string*>(path)).find("0 Outputing ent999") != std::string::npos;
+        };
+        ASSERT_TRUE(TestEnv_waitFor(firstBatch, &console, 10000));
+        napMs(300);   // past the batch pause, into the wait
+        const long long before = cpuTicks(pid);
+        const auto t0 = std::chrono::steady_clock::now();
+        napMs(1000);
+        const long long used = cpuTicks(pid) - before;
+        const double wallTicks =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * sysconf(_SC_CLK_TCK);
+        EXPECT_LT((double)used, 0.5 * wallTicks) << "the wait spins";
+        ASSERT_EQ(kill(pid, sig), 0);
+        EXPECT_EQ(TestEnv_waitExit(pid, 5000), 128 + sig);
+        EXPECT_TRUE(pathGone(&bank)) << "the bank stayed behind";
+        EXPECT_TRUE(pathGone(&ring)) << "the ring stayed behind";
+    }
 }

@@ -215,32 +215,18 @@ TEST_F(BankFeeder, TerrainFeedStopsAtItsLimitAndStillCommits) {
     }
 }
 
-// A batch the engine has not taken yet is never overwritten.
-TEST_F(BankFeeder, TerrainFeedWaitsForTheEngineToTakeTheLastBatch) {
+// The feeder does not wait for the engine to take an earlier batch: it
+// appends behind what the area holds, up to its own 1000, at once, and
+// then keeps the watchdog clear; with no engine importing it never hangs.
+TEST_F(BankFeeder, TerrainFeedWritesAtOnceWhateverTheReadyWordSays) {
     bank->xEchoCount = 3;
     bank->xEchoStamp = 9;
     DBank_storeWord(&bank->xEchoesReady, 1);
     run.scene = ShmTerrainFeed_run;
-    run.waitLimit = 20;
     EXPECT_EQ(TestEnv_waitExit(SceneChild_start(run), 10000), 0);
-    EXPECT_EQ(bank->xEchoCount, 3);
-    EXPECT_EQ(bank->xEchoStamp, 9);
-    EXPECT_EQ(sleeps(), SceneChild_repeat("100", 20));
-
-    // Now the engine imports while the feeder polls: the feeder writes then.
-    run.waitLimit = 20000;
-    const pid_t pid = SceneChild_start(run);
-    usleep(30000);
-    EXPECT_EQ(bank->xEchoCount, 3) << "written while the last batch was pending";
-    bank->xEchoCount = 0;
-    DBank_storeWord(&bank->xEchoesReady, 0);
-    EXPECT_EQ(TestEnv_waitExit(pid, 10000), 0);
     EXPECT_EQ(bank->xEchoCount, 1000);
     EXPECT_EQ(bank->xEchoStamp, 1);
-    const std::string s = sleeps();
-    const std::string keepAlive = SceneChild_repeat("1000", 119);
-    ASSERT_GE(s.size(), keepAlive.size());
-    EXPECT_EQ(s.substr(s.size() - keepAlive.size()), keepAlive);
+    EXPECT_EQ(sleeps(), SceneChild_repeat("1000", 119)) << "no poll before the writing";
 }
 
 // ---- shm_table_feed

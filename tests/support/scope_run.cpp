@@ -96,7 +96,9 @@ void ScopeRun::start(int size, int rpm, bool withData, const char* program,
     ASSERT_GT(height, 0);
     bank = (DBankHeader*)Shm_attachOrCreate(kDBankSize, engine.bankKey);
     ASSERT_NE(bank, nullptr);
-    if (rpm > 0) ASSERT_TRUE(engine.post("Runtime_setRotationSpeed", rpm));
+    if (rpm > 0) {
+        ASSERT_TRUE(engine.post("Runtime_setRotationSpeed", rpm));
+    }
 }
 
 void ScopeRun::spawn(Feeder* f, const char* program, const std::vector<std::string>& args) {
