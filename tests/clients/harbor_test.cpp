@@ -188,6 +188,22 @@ TEST_F(HarborScene, ScenesWaitForTheEngineAtMost10s) {
     EXPECT_EQ(engine.commands.size(), 5u);
 }
 
+// A segment too small for a ring under the scene's key: it cannot attach.
+TEST_F(HarborScene, WithoutARingTheScenesEndWithTheMessage) {
+    int (*const scenes[])(const ClientEnv&) = {HarborTransit_run, HarborCoast_run};
+    for (auto scene : scenes) {
+        run.ctrlKey = TestEnv_uniqueKey();
+        void* other = Shm_attachOrCreate(100, run.ctrlKey);
+        ASSERT_NE(other, nullptr);
+        ASSERT_EQ(play(scene), 255);
+        EXPECT_NE(SceneChild_console(run).find("Cannot connect to Terux RControl shared memory!"), std::string::npos)
+            << SceneChild_console(run);
+        EXPECT_EQ(SceneChild_sleeps(run), "");
+        EXPECT_TRUE(engine.commands.empty());
+        Shm_detach(other);
+    }
+}
+
 TEST_F(HarborScene, WithoutABankTheSceneEndsWithTheMessage) {
     // A bank of another size under the scene's key: it cannot connect.
     run.bankKey = TestEnv_uniqueKey();

@@ -11,6 +11,7 @@
 
 #include "fake_engine.h"
 #include "scene_child.h"
+#include "shm.h"
 #include "test_env.h"
 #include "vostrel.h"
 
@@ -159,6 +160,27 @@ TEST_F(VostrelScene, AnAnswerToTheSecondPostStartsTheFeed) {
     ASSERT_EQ(engine.commands.size(), 2u * kSettingCount);
     ASSERT_EQ(engine.batches.size(), 1u);
     EXPECT_EQ(engine.batches[0].records[0].id, 12);
+}
+
+// Without a ring the message stays 5 s before the scene ends; without a
+// bank it ends at once.
+TEST_F(VostrelScene, WithoutARingOrABankItEndsWithTheMessage) {
+    run.ctrlKey = TestEnv_uniqueKey();
+    void* small = Shm_attachOrCreate(100, run.ctrlKey);
+    ASSERT_NE(small, nullptr);
+    ASSERT_EQ(play(), 255);
+    EXPECT_NE(SceneChild_console(run).find("Cannot connect to Terux RControl shared memory!"), std::string::npos);
+    EXPECT_EQ(SceneChild_sleeps(run), "5000");
+    Shm_detach(small);
+
+    run.ctrlKey = TestEnv_uniqueKey();
+    run.bankKey = TestEnv_uniqueKey();
+    small = Shm_attachOrCreate(100, run.bankKey);
+    ASSERT_NE(small, nullptr);
+    ASSERT_EQ(play(), 255);
+    EXPECT_NE(SceneChild_console(run).find("Cannot connect to Terux DBank shared memory!"), std::string::npos);
+    EXPECT_EQ(SceneChild_sleeps(run), "5000 1000");
+    Shm_detach(small);
 }
 
 TEST(VostrelHeading, RunsThroughTheSouthernHalf) {
