@@ -175,7 +175,8 @@ TEST(ScenesEndToEnd, RawfeedPlaysTheShippedSweepIntoTheRawVideo) {
     // shower lies 0.55 to 0.95 km out: 88 to 152 pixels.
     ASSERT_TRUE(run.engine.post("Radar_setRanges", 0, 5.0f, 5.0f));
     // Decay off, as the raw-data demonstration's engine runs: with terux's
-    // decay on, the lines did not show in these pictures at all.
+    // own decay on, each line fades frame by frame from its arrival, and
+    // the shower would have to be caught in the second it is fresh.
     ASSERT_TRUE(run.engine.post("Runtime_setDecay", 0));
     Feeder scene;
     run.spawn(&scene, "rawfeed", {"--batches", "150", "--speed", "10"});
