@@ -38,6 +38,7 @@ max_len() {
   case "$1" in
     fuzz_udp) echo 8192 ;;
     fuzz_commands) echo 512 ;;
+    fuzz_rawfeed) echo 16384 ;;
     *) echo 4096 ;;
   esac
 }

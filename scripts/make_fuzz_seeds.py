@@ -113,6 +113,18 @@ def main():
         "1\t2\t2\t0.5\t0.0\t20.0\t0\tX\t-2\t3\t4\t2\r\n"
         "2\t3\t3\tnan\t0\t1e39\t5\tTOOLONGNAMEFORTHEFIELD\t1\t1\t1\t3\n")
 
+    # The raw-data file: a whole sweep of two cells and one or two rows an
+    # azimuth, azimuths out of order; and the shipped recording's first blocks.
+    sweep = b""
+    for k in range(360):
+        a = (k * 7) % 360
+        rows = 1 + k % 2
+        sweep += struct.pack("<HHH", a, 2, rows) + bytes((a + i) & 0xFF for i in range(2 * rows))
+    put("fuzz_rawfeed", "small_sweep.nxraw", sweep)
+    if os.path.exists(os.path.join(TOP, "Data/RawData/DB-SP-CS1.nxraw")):
+        with open(os.path.join(TOP, "Data/RawData/DB-SP-CS1.nxraw"), "rb") as f:
+            put("fuzz_rawfeed", "recording_head.nxraw", f.read(MAX_SEED))
+
     # Numbers and words: a separator byte, then text of the layer files.
     put("fuzz_util", "numbers", b"\x00" + b"1.5\t-2e3\t+7\n0.25\t1e-9\t.5\n")
     put("fuzz_util", "words", b"\x11" + b"Aprons@and@terminal *** 12 -3.5 x7 #tag\r\n")
