@@ -125,6 +125,11 @@ def main():
         with open(os.path.join(TOP, "Data/RawData/DB-SP-CS1.nxraw"), "rb") as f:
             put("fuzz_rawfeed", "recording_head.nxraw", f.read(MAX_SEED))
 
+    # The version server's reply: the forms it judges and one it does not.
+    put("fuzz_version_reply", "up_to_date", "4.3 1\n")
+    put("fuzz_version_reply", "newer", "  4.4\r\n12 rest\n")
+    put("fuzz_version_reply", "html", "<html>404</html>")
+
     # Numbers and words: a separator byte, then text of the layer files.
     put("fuzz_util", "numbers", b"\x00" + b"1.5\t-2e3\t+7\n0.25\t1e-9\t.5\n")
     put("fuzz_util", "words", b"\x11" + b"Aprons@and@terminal *** 12 -3.5 x7 #tag\r\n")
