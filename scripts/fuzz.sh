@@ -8,9 +8,10 @@
 #                                                 N executions of each target, shared
 #                                                 by K processes on one corpus (default 1)
 #
-# Without targets every fuzz_* program runs. New inputs go to
-# build/fuzz/corpus/<target>, crashes and hangs to build/fuzz/crashes/<target>;
-# the script fails when any target found one.
+# Without targets every fuzz_* program runs. New inputs of long runs go to
+# build/fuzz/corpus/<target> (short runs start from the seeds each time),
+# crashes and hangs to build/fuzz/crashes/<target>; the script fails when
+# any target found one.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/fuzz"
@@ -52,6 +53,9 @@ failed=0
 printf "%-26s %12s %9s %8s %s\n" target executions exec/s seconds result
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"; crashes="$build/crashes/$t"; logs="$build/logs/$mode/$t"
+  # The short run starts from the seeds alone each time, so its length does
+  # not grow with what long runs have collected.
+  [ "$mode" = short ] && { corpus="$build/short/$t"; rm -rf "$corpus"; }
   mkdir -p "$corpus" "$crashes" "$logs"
   rm -f "$logs"/*.log
   seeds=()
