@@ -60,22 +60,6 @@ std::vector<std::string> leftovers(int key) {
     return out;
 }
 
-// True when this process has `path` open.
-bool heldHere(const std::string& path) {
-    DIR* d = opendir("/proc/self/fd");
-    if (!d) return false;
-    bool held = false;
-    while (dirent* e = readdir(d)) {
-        char target[512];
-        const ssize_t n = readlink(("/proc/self/fd/" + std::string(e->d_name)).c_str(), target, sizeof target - 1);
-        if (n <= 0) continue;
-        target[n] = 0;
-        if (path == target) held = true;
-    }
-    closedir(d);
-    return held;
-}
-
 }  // namespace
 
 TEST(KilledPeers, TheEngineRunsOnAndTheNextStartInheritsNothing) {
@@ -121,13 +105,12 @@ TEST(KilledPeers, TheEngineRunsOnAndTheNextStartInheritsNothing) {
         EXPECT_TRUE(alive(engine.pid));
         EXPECT_EQ(engine.stop(), 0) << TestEnv_readFile(engine.dir + "/console.txt");
     }
-    // The engine has ended and the test has let go of both segments. Its
-    // lock files stay open in this process to its end (each program keeps
-    // them so), so a name this process holds is not left behind; any other
-    // name of the two keys has lost its last holder and should be gone.
+    // The engine has ended and the test has let go of both segments: with
+    // the last holder gone, the segments and every lock file of their keys
+    // (also those the killed peers had open) are gone too.
     for (int key : {ringKey, bankKey}) {
         SCOPED_TRACE(key);
-        for (const std::string& name : leftovers(key))
-            EXPECT_TRUE(heldHere("/dev/shm/" + name)) << "left in /dev/shm without a holder: " << name;
+        const std::vector<std::string> left = leftovers(key);
+        EXPECT_TRUE(left.empty()) << "left in /dev/shm: " << left.size() << " names, the first " << left[0];
     }
 }
