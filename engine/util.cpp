@@ -568,6 +568,18 @@ int Util_readFloat(FILE* file, float* value) {
     return 1;
 }
 
+int Util_readInts(FILE* file, int* values, int n) {
+    for (int i = 0; i < n; i++)
+        if (!Util_readInt(file, &values[i])) return 0;
+    return 1;
+}
+
+int Util_readFloats(FILE* file, float* values, int n) {
+    for (int i = 0; i < n; i++)
+        if (!Util_readFloat(file, &values[i])) return 0;
+    return 1;
+}
+
 FILE* Util_openTextIn(const char* root, const char* folder, const char* file) {
     if (!root || !folder || !file) return nullptr;
     const std::string path = std::string(root) + folder + file;

@@ -118,6 +118,9 @@ const char* Str_beforeLast(char c, const char* text);
 // when the word is not wholly such a number (*value untouched).
 int Util_readInt(FILE* file, int* value);
 int Util_readFloat(FILE* file, float* value);
+// n such numbers in a row into values; 0 at the first that is missing.
+int Util_readInts(FILE* file, int* values, int n);
+int Util_readFloats(FILE* file, float* values, int n);
 // Opens root + folder + file as a text file (Plat_openText); null when
 // root is null (an unset variable) or the file does not open.
 FILE* Util_openTextIn(const char* root, const char* folder, const char* file);

@@ -275,6 +275,26 @@ TEST_F(RangeGateTest, ExtractsBuildALibraryThatReadsBackCentred) {
         << "a centred library is not centred again";
 }
 
+struct ExtractNameCase { const char* file; const char* name; int angle; };
+static const ExtractNameCase kExtractNames[] = {
+    {"A340.30.dot", "A340", 30},
+    {"F-16.-45.dot", "F-16", -45},
+    {"big.99999999999.dot", "big", 32767},
+    {"noangle.dot", "noangle", 0},
+};
+
+TEST_F(RangeGateTest, AnExtractIsNamedAfterItsSignatureAndAngle) {
+    for (const ExtractNameCase& c : kExtractNames) {
+        SCOPED_TRACE(c.file);
+        writeText(raw(c.file), kDot);
+        ASSERT_EQ(RangeGateDb_load(raw(c.file).c_str(), 1), 2);
+        const RangeGateLibraryEntry* e = RangeGateDb_findSignature(c.name);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->aspectAngles.size(), 1u);
+        EXPECT_EQ(e->aspectAngles[0], c.angle);
+    }
+}
+
 TEST_F(RangeGateTest, CentringSpreadsTheGatesAboutZero) {
     RangeGateLibraryEntry e{};
     RangeGateSignature a{};
