@@ -14,7 +14,10 @@
 // on a simulated 30 Hz clock. "Time" is the wall time of a frame, "CPU" the
 // CPU time of the whole process (Mesa's rasterizer threads included);
 // main_cpu_ms is that of the thread that drives GL. Needs an X display:
-// scripts/bench_video.sh runs it under a virtual one.
+// scripts/bench_video.sh runs it under a virtual one. Besides the Google
+// Benchmark flags it takes --dump=DIR: no timing; the full-video frames of
+// the PPI and the B-scope at point sizes 1 to 3 are written to DIR as PPM
+// pictures, to compare two builds byte for byte.
 
 #include "dbank.h"
 #include "module.h"
@@ -32,8 +35,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 constexpr int kWindow  = 1000;             // pixels, width and height
@@ -212,15 +217,69 @@ static void BM_fullVideoBScope(benchmark::State& state) {
 }
 BENCHMARK(BM_fullVideoBScope)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(3.0);
 
+// ---- Pictures for comparing builds
+
+static bool writePicture(const std::string& path) {
+    std::vector<unsigned char> pixels((size_t)kWindow * kWindow * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kWindow, kWindow, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    fprintf(f, "P6\n%d %d\n255\n", kWindow, kWindow);
+    for (int row = kWindow - 1; row >= 0; row--)
+        fwrite(&pixels[(size_t)row * kWindow * 3], 1, (size_t)kWindow * 3, f);
+    return fclose(f) == 0;
+}
+
+// The frame is read before the swap, from the back buffer it was drawn in.
+static bool dumpFrame(const std::string& path) {
+    Runtime_update();
+    Runtime_display();
+    glFinish();
+    const bool ok = writePicture(path);
+    Plat_swapBuffers();
+    g_runtime.simTime += g_runtime.wantedPeriod;
+    printf("%s %s\n", ok ? "wrote" : "cannot write", path.c_str());
+    return ok;
+}
+
+static int dumpPictures(const std::string& dir) {
+    static const struct { int mode; const char* name; } kModes[] = {
+        {2, "ppi"}, {1, "ppi_mode1"}, {4, "bscope"},
+    };
+    bool ok = true;
+    for (const auto& m : kModes) {
+        Runtime_setRadarMode(m.mode);
+        fillAllLines();
+        for (int size = 1; size <= 3; size++) {
+            RawVideo_setPointSize((float)size);
+            ok = dumpFrame(dir + "/" + m.name + "_size" + std::to_string(size) + ".ppm") && ok;
+        }
+        RawVideo_setPointSize(1.0f);
+    }
+    Runtime_setRadarMode(2);
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::string dumpDir;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; i++) {
+        if (strncmp(argv[i], "--dump=", 7) == 0) dumpDir = argv[i] + 7;
+        else args.push_back(argv[i]);
+    }
+    int n = (int)args.size();
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
     if (!startEngine()) {
         stopEngine();
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
+    int rc = 0;
+    if (!dumpDir.empty()) rc = dumpPictures(dumpDir);
+    else benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     stopEngine();
-    return 0;
+    return rc;
 }
