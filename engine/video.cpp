@@ -4,8 +4,8 @@
 //
 // Runtime_update imports at most one committed line per frame and runs the
 // decay; Runtime_display draws the lines first in modes 1, 2 and 4. The
-// lines and the settings are in s_video; the vertices of one draw go
-// through s_videoBatch, taken once at init, so a frame allocates nothing.
+// lines and the settings are in s_video; each line's vertices are made in
+// s_videoVertices, taken once at init, and kept in a GL buffer object.
 //
 // Sections: Set-up, Import, Projection, Drawing, Lines.
 
@@ -20,7 +20,10 @@
 #include "runtime.h"
 #include "wiper.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
+#include <cstddef>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -49,15 +52,16 @@ static RawVideoState s_video = [] {
     return s;
 }();
 
-// Vertices of one draw, sent to GL whenever the arrays fill up.
-constexpr int kVideoBatchVertices = 16384;
-struct VideoBatch {
-    float*   xy;          // 2 per vertex
-    uint8_t* rgb;         // 3 per vertex
-    int      count;       // vertices waiting
-    unsigned primitive;   // GL_POINTS or GL_LINES, of the vertices waiting
+// One vertex as the draw sends it: position and 8-bit colour, interleaved
+// so that a line's vertices are one block of its buffer object.
+struct VideoVertex {
+    float   x, y;
+    uint8_t rgba[4];
 };
-static VideoBatch s_videoBatch;
+// Room for the vertices of the longest line: two a run.
+constexpr int kVideoLineVertices = 2 * kDBankMaxVideo;
+// The vertices of the line being made, taken once at init.
+static VideoVertex* s_videoVertices;
 
 // ---- Set-up
 
@@ -68,20 +72,29 @@ static void allocLine(RawVideoLine* line, int capacity) {
     line->capacity = line->points ? capacity : 0;
     line->count = 0;
     line->runCount = 0;
+    line->glStale = 1;
+}
+
+// The buffer names belong to the GL context of the window: they go with
+// the lines, and the next draw makes new ones in the context then current.
+// Without a current context the delete does nothing.
+static void releaseBuffer(RawVideoLine* line) {
+    if (line->glBuffer) glDeleteBuffers(1, &line->glBuffer);
+    line->glBuffer = 0;
+    line->glStale = 1;
 }
 
 int RawVideo_init() {
     for (int d = 0; d < kVideoLines; d++) {
         RawVideoLine* line = &s_video.lines[d];
+        releaseBuffer(line);
         allocLine(line, kVideoInitialCapacity);
         line->hidden = 0;
         line->azimuthDeg = (float)d;
         line->life = 1.0f;
     }
-    if (!s_videoBatch.xy) {
-        s_videoBatch.xy = (float*)malloc(sizeof(float) * 2 * kVideoBatchVertices);
-        s_videoBatch.rgb = (uint8_t*)malloc(3 * kVideoBatchVertices);
-    }
+    if (!s_videoVertices)
+        s_videoVertices = (VideoVertex*)malloc(sizeof(VideoVertex) * kVideoLineVertices);
     s_video.step = 1.0f;
     s_video.frameCounter = 0;
     RawVideo_setPointBudget(30000);
@@ -113,6 +126,7 @@ void RawVideo_free() {
         line.count = 0;
         line.runCapacity = 0;
         line.runCount = 0;
+        releaseBuffer(&line);
     }
 }
 
@@ -231,6 +245,7 @@ static bool hiddenByNext(const VideoPoint& p, const VideoPoint& q) {
 // A line whose runs cannot get room keeps none: it is not drawn.
 static void makeRuns(RawVideoLine* line) {
     line->runCount = 0;
+    line->glStale = 1;
     if (line->count > line->runCapacity) {
         VideoRun* grown = (VideoRun*)realloc(line->runs, (size_t)line->count * sizeof(VideoRun));
         if (!grown) return;
@@ -271,12 +286,11 @@ void RawVideo_rebuild() {
 // as one line segment of that width, which lights the same pixels at a
 // fraction of the cost. The projection leaves out the samples that later
 // ones hide (makeRuns).
-
-static void flushBatch() {
-    if (s_videoBatch.count == 0) return;
-    glDrawArrays(s_videoBatch.primitive, 0, s_videoBatch.count);
-    s_videoBatch.count = 0;
-}
+//
+// A line's vertices stay in a GL buffer object between frames: a frame
+// with nothing new only names them. Both vertices of a segment carry the
+// one colour, so flat shading lights the same pixels as smooth shading
+// and spares the rasterizer a colour gradient per segment.
 
 static uint8_t colourByte(float v) {
     if (!(v > 0.0f)) return 0;
@@ -284,62 +298,81 @@ static uint8_t colourByte(float v) {
     return (uint8_t)(v * 255.0f + 0.5f);
 }
 
-// Room for `vertices` more of `primitive`; a change of primitive sends
-// what waits first, so the drawing order stays that of the samples.
-static void batchBegin(GLenum primitive, int vertices) {
-    if (s_videoBatch.primitive != primitive || s_videoBatch.count + vertices > kVideoBatchVertices) {
-        flushBatch();
-        s_videoBatch.primitive = primitive;
-    }
+static void putVertex(VideoVertex* v, float x, float y, const uint8_t rgb[3]) {
+    v->x = x;
+    v->y = y;
+    memcpy(v->rgba, rgb, 3);
+    v->rgba[3] = 255;
 }
 
-static void batchVertex(float x, float y, const uint8_t rgb[3]) {
-    const int i = s_videoBatch.count++;
-    s_videoBatch.xy[2 * i] = x;
-    s_videoBatch.xy[2 * i + 1] = y;
-    memcpy(&s_videoBatch.rgb[3 * i], rgb, 3);
-}
-
-// Returns the samples drawn as one single point.
-static int drawLine(const RawVideoLine& line, float b) {
+// Writes the line's vertices in drawing order into s_videoVertices and
+// returns how many; the colours are those of brightness b.
+static int makeVertices(const RawVideoLine& line, float b) {
     const float* base = g_runtime.baseColor;
-    int singles = 0;
-    for (int i = 0; i < line.runCount; i++) {
+    int n = 0;
+    for (int i = 0; i < line.runCount && n + 2 <= kVideoLineVertices; i++) {
         const VideoRun& r = line.runs[i];
         const float f = b * r.intensity;
         const uint8_t rgb[3] = {colourByte(base[0] * f), colourByte(base[1] * f), colourByte(base[2] * f)};
-        if (r.single) {
-            batchBegin(GL_POINTS, 1);
-            batchVertex(r.x0, r.y0, rgb);
-            singles++;
-            continue;
-        }
-        batchBegin(GL_LINES, 2);
-        batchVertex(r.x0, r.y0, rgb);
-        batchVertex(r.x1, r.y1, rgb);
+        putVertex(&s_videoVertices[n++], r.x0, r.y0, rgb);
+        if (!r.single) putVertex(&s_videoVertices[n++], r.x1, r.y1, rgb);
+    }
+    return n;
+}
+
+// Sends the line's vertices to its buffer object when the runs or the
+// brightness changed since the last draw.
+static void refreshBuffer(RawVideoLine* line, float b) {
+    if (!line->glBuffer) glGenBuffers(1, &line->glBuffer);
+    if (!line->glBuffer) return;
+    glBindBuffer(GL_ARRAY_BUFFER, line->glBuffer);
+    if (!line->glStale && line->glBrightness == b) return;
+    const int n = makeVertices(*line, b);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)n * sizeof(VideoVertex), s_videoVertices, GL_DYNAMIC_DRAW);
+    line->glStale = 0;
+    line->glBrightness = b;
+}
+
+// Draws the line from its buffer: the runs in order, each block of single
+// points or of segments with one call. Returns the single points.
+static int drawLine(RawVideoLine* line, float b) {
+    refreshBuffer(line, b);
+    if (!line->glBuffer) return 0;
+    glVertexPointer(2, GL_FLOAT, sizeof(VideoVertex), (const void*)offsetof(VideoVertex, x));
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(VideoVertex), (const void*)offsetof(VideoVertex, rgba));
+    int singles = 0, first = 0, i = 0;
+    while (i < line->runCount && first < kVideoLineVertices) {
+        const int single = line->runs[i].single;
+        int runs = 0;
+        while (i + runs < line->runCount && line->runs[i + runs].single == single) runs++;
+        const int vertices = single ? runs : 2 * runs;
+        const int count = vertices < kVideoLineVertices - first ? vertices : kVideoLineVertices - first;
+        glDrawArrays(single ? GL_POINTS : GL_LINES, first, count);
+        if (single) singles += runs;
+        first += vertices;
+        i += runs;
     }
     return singles;
 }
 
 void RawVideo_draw() {
-    if (!s_videoBatch.xy || !s_videoBatch.rgb) return;
+    if (!s_videoVertices) return;
     const float size = (float)Num_toInt(s_video.pointSize);
-    glPushAttrib(GL_LINE_BIT | GL_POINT_BIT);
+    glPushAttrib(GL_LINE_BIT | GL_POINT_BIT | GL_LIGHTING_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glShadeModel(GL_FLAT);
     glPointSize(size);
     glLineWidth(size);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(2, GL_FLOAT, 0, s_videoBatch.xy);
-    glColorPointer(3, GL_UNSIGNED_BYTE, 0, s_videoBatch.rgb);
     int drawn = 0;
-    for (const RawVideoLine& line : s_video.lines) {
+    for (RawVideoLine& line : s_video.lines) {
         const float b = g_runtime.contrast * line.life;
-        if (line.hidden || b == 0.0f) continue;
-        drawn += drawLine(line, b);
+        if (line.hidden || b == 0.0f || line.runCount == 0) continue;
+        drawn += drawLine(&line, b);
     }
-    flushBatch();
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
     glPopAttrib();
     s_video.lastDrawn = drawn;
     if (++s_video.frameCounter > kAdaptEvery) {
@@ -372,6 +405,7 @@ void RawVideo_resetLine(int d) {
     if (d < 0 || d >= kVideoLines) return;
     s_video.lines[d].count = 0;
     s_video.lines[d].runCount = 0;
+    s_video.lines[d].glStale = 1;
     s_video.lines[d].life = 1.0f;
 }
 

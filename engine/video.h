@@ -44,6 +44,11 @@ struct RawVideoLine {
     VideoRun*   runs;         // runCapacity entries, owned by the line
     int32_t     runCount;
     int32_t     runCapacity;
+    // The runs as GL vertices, kept in a buffer object between frames and
+    // remade by the draw only when the runs or the line's brightness change.
+    uint32_t    glBuffer;     // 0 until the first draw of the line
+    int32_t     glStale;      // 1: the runs changed since the buffer was made
+    float       glBrightness; // contrast x life the colours were made with
 };
 
 // ---- Set-up and settings

@@ -430,6 +430,34 @@ TEST_F(RawVideoRunTest, SamplesOnOneSpotShowTheLastOne) {
                                     [&](const Rgb& c) { return Rgb_near(c, half, 3); }), 7);
 }
 
+// A line's vertices are kept between frames: a new line of the degree, or
+// single points and runs taking turns along one line, are drawn as they
+// are now, in their order.
+TEST_F(RawVideoRunTest, KeptVerticesFollowTheLine) {
+    commitLine(deg(90), {{90000.0f, 84.67f}});
+    RawVideo_import(0.0f);
+    RawVideo_draw();
+    ASSERT_GE(EngineFixture_countIn(1000, 1000, 948, 500, 952, 510, isVideo), 7);
+
+    beginFrame(1000, 1000);
+    commitLine(deg(90), {{50000.0f, 84.67f}});   // 500 units east: a run of 4 steps
+    RawVideo_import(0.0f);
+    RawVideo_draw();
+    EXPECT_EQ(EngineFixture_countIn(1000, 1000, 940, 490, 960, 520, isVideo), 0) << "the old line is gone";
+    EXPECT_GE(EngineFixture_countIn(1000, 1000, 748, 500, 752, 506, isVideo), 3) << "the new one shows";
+
+    // A run, a single point near the centre, and a brighter run over the first.
+    beginFrame(1000, 1000);
+    commitLine(deg(90), {{90000.0f, 0.0f}, {1000.0f, 84.67f}, {90010.0f, 84.67f}});
+    RawVideo_import(0.0f);
+    ASSERT_EQ(RawVideo_line(90)->runCount, 3);
+    ASSERT_EQ(RawVideo_line(90)->runs[1].single, 1);
+    RawVideo_draw();
+    EXPECT_GE(EngineFixture_countIn(1000, 1000, 948, 500, 952, 510, isVideo), 7) << "the last run on top";
+    EXPECT_GE(EngineFixture_countIn(1000, 1000, 503, 498, 507, 502, isVideo), 1) << "the single point";
+    EXPECT_EQ(RawVideo_lastDrawn(), 1);
+}
+
 // The whole engine: a line committed to its bank shows in the next frame.
 class RawVideoScopeTest : public GlFixture {
 protected:
