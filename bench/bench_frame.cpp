@@ -19,6 +19,7 @@
 // and of the empty one are written to DIR as PPM pictures, so that two
 // builds can be compared pixel for pixel.
 
+#include "bench_picture.h"
 #include "client_helpers.h"
 #include "dbank.h"
 #include "htrack.h"
@@ -372,19 +373,6 @@ BENCHMARK(BM_importFullBatch)->Unit(benchmark::kMicrosecond)->UseRealTime()->Mea
 
 // ---- Pictures for comparing builds
 
-static bool writePicture(const std::string& path) {
-    std::vector<unsigned char> pixels((size_t)kWindow * kWindow * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, kWindow, kWindow, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    fprintf(f, "P6\n%d %d\n255\n", kWindow, kWindow);
-    for (int row = kWindow - 1; row >= 0; row--)
-        fwrite(&pixels[(size_t)row * kWindow * 3], 1, (size_t)kWindow * 3, f);
-    return fclose(f) == 0;
-}
-
 // The frame is read before the swap, from the back buffer it was drawn in.
 static bool dumpFrame(const std::string& path, int frames) {
     for (int i = 0; i < frames; i++) {
@@ -394,7 +382,7 @@ static bool dumpFrame(const std::string& path, int frames) {
     }
     Runtime_display();
     glFinish();
-    const bool ok = writePicture(path);
+    const bool ok = Bench_writePicture(path, kWindow, kWindow);
     Plat_swapBuffers();
     printf("%s %s\n", ok ? "wrote" : "cannot write", path.c_str());
     return ok;
@@ -423,12 +411,8 @@ static int dumpPictures(const std::string& dir) {
 }
 
 int main(int argc, char** argv) {
-    std::string dumpDir;
     std::vector<char*> args;
-    for (int i = 0; i < argc; i++) {
-        if (strncmp(argv[i], "--dump=", 7) == 0) dumpDir = argv[i] + 7;
-        else args.push_back(argv[i]);
-    }
+    const std::string dumpDir = Bench_takeDumpDir(argc, argv, &args);
     int n = (int)args.size();
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
