@@ -867,6 +867,18 @@ void Draw_bitmapText(float x, float y, float r, float g, float b, const char* te
     if (!s_draw.textOpen) flushText();
 }
 
+// A string at once, as if no batch were open. While an open batch holds
+// strings this one cannot go first without drawing them (they must come
+// after it): false, and the caller draws it its own way.
+bool Draw_bitmapTextNow(float x, float y, float r, float g, float b, const char* text) {
+    if (s_draw.textCount > 0) return false;
+    const int open = s_draw.textOpen;
+    s_draw.textOpen = 0;
+    Draw_bitmapText(x, y, r, g, b, text);
+    s_draw.textOpen = open;
+    return true;
+}
+
 // ---- Lone quads
 //
 // Mesa draws a textured quad given on its own and the same quad in a run

@@ -76,6 +76,10 @@ void Draw_fan(int x, int y, int r, int segments, float z = 0.0f);
 void Draw_beginTextBatch();
 void Draw_endTextBatch();
 void Draw_bitmapText(float x, float y, float r, float g, float b, const char* text);
+// The string drawn at once, as Draw_bitmapText draws it outside a batch,
+// even while a batch is open. False, with nothing drawn, while an open
+// batch holds strings (they are to be drawn after this one).
+bool Draw_bitmapTextNow(float x, float y, float r, float g, float b, const char* text);
 // glColor3f(r, g, b) for what follows, after the batch's text of another colour.
 void Draw_batchColor(float r, float g, float b);
 

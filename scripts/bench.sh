@@ -15,6 +15,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh"
 build="$top/build/bench-release"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTERUX_TESTS=OFF >/dev/null
-cmake --build "$build" --parallel --target bench_frame
+cmake --build "$build" --parallel 4 --target bench_frame terux
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 exec "$top/scripts/xvfb.sh" 1280x1100x24 "$build/bin/bench_frame" "$@"
