@@ -11,7 +11,6 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "num.h"
 #include "plat.h"
@@ -32,13 +31,38 @@ static const char* kClientLogFile = "terux_out.txt";
 
 // ---- Environment
 
-static void realSleepMs(int ms) { g_platClock.sleepMs(ms); }
-static void yieldPause() { std::this_thread::yield(); }
+// Every wait of a client is cut into slices; between them a stop signal
+// (Ctrl+C, a kill) is seen, and the client ends through exit, so that its
+// segments are released as at a normal end.
+constexpr int kClientSleepSliceMs = 20;
+// A poll that waits on a segment word sleeps this long between looks
+// instead of spinning a core.
+constexpr int kClientPollMs = 1;
+
+static void endIfStopped() {
+    if (!Plat_stopRequested()) return;
+    ClientLog_close();
+    exit(128 + Plat_stopSignal());
+}
+
+static void sleepSliced(int ms) {
+    endIfStopped();
+    while (ms > 0) {
+        const int slice = ms < kClientSleepSliceMs ? ms : kClientSleepSliceMs;
+        g_platClock.sleepMs(slice);
+        ms -= slice;
+        endIfStopped();
+    }
+}
+
+static void realSleepMs(int ms) { sleepSliced(ms); }
+static void pollPause() { sleepSliced(kClientPollMs); }
 
 ClientEnv ClientEnv_default() {
+    Plat_watchStopSignals();
     ClientEnv env;
     env.sleepMs = realSleepMs;
-    env.pause = yieldPause;
+    env.pause = pollPause;
     env.out = stdout;
     env.batchLimit = 0;
     env.waitLimit = 0;
@@ -48,7 +72,7 @@ ClientEnv ClientEnv_default() {
 
 // Sleeps shortened by --speed: a demonstration or a test can play a scene
 // faster than real time; 1 keeps every wait as the scene gives it.
-static void scaledSleepMs(int ms) { g_platClock.sleepMs(Num_toInt((double)ms / s_client.sleepSpeed)); }
+static void scaledSleepMs(int ms) { sleepSliced(Num_toInt((double)ms / s_client.sleepSpeed)); }
 
 static bool parseCount(const char* text, long lo, long hi, long* out) {
     char* end = nullptr;
@@ -66,11 +90,31 @@ static bool parseSpeed(const char* text, double* out) {
     return true;
 }
 
-bool ClientEnv_fromArgs(int argc, char** argv, bool takesPort, ClientEnv* env) {
+static const char* programName(const char* argv0) {
+    if (!argv0 || !*argv0) return "feeder";
+    const char* slash = strrchr(argv0, '/');
+    return slash ? slash + 1 : argv0;
+}
+
+static void printUsage(FILE* out, const char* name, bool takesPort, const char* batchesMeaning) {
+    fprintf(out, "usage: %s%s [--batches N] [--speed F]\n", name, takesPort ? " [port]" : "");
+    if (takesPort)
+        fprintf(out, "  port          UDP port of the engine, 1..65535 (default %d)\n", kClientUdpPort);
+    fprintf(out, "  --batches N   %s\n", batchesMeaning ? batchesMeaning : "end after N batches");
+    fprintf(out, "  --speed F     play F times faster: every wait is divided by F (0.01..1000)\n");
+    fprintf(out, "  --help        print this and exit\n");
+}
+
+bool ClientEnv_fromArgs(int argc, char** argv, bool takesPort, ClientEnv* env, const char* batchesMeaning) {
+    const char* name = programName(argc > 0 ? argv[0] : nullptr);
     for (int i = 1; i < argc; i++) {
         long n = 0;
         double speed = 1.0;
-        if (strcmp(argv[i], "--batches") == 0 && i + 1 < argc && parseCount(argv[i + 1], 1, INT_MAX, &n)) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            printUsage(env->out, name, takesPort, batchesMeaning);
+            fflush(env->out);
+            exit(0);
+        } else if (strcmp(argv[i], "--batches") == 0 && i + 1 < argc && parseCount(argv[i + 1], 1, INT_MAX, &n)) {
             env->batchLimit = (int)n;
             i++;
         } else if (strcmp(argv[i], "--speed") == 0 && i + 1 < argc && parseSpeed(argv[i + 1], &speed)) {
@@ -80,7 +124,8 @@ bool ClientEnv_fromArgs(int argc, char** argv, bool takesPort, ClientEnv* env) {
         } else if (takesPort && argv[i][0] != '-' && parseCount(argv[i], 1, 65535, &n)) {
             env->port = (int)n;
         } else {
-            fprintf(env->out, "usage: %s%s [--batches N] [--speed F]\n", argv[0], takesPort ? " [port]" : "");
+            fprintf(env->out, "%s: cannot use the argument \"%.60s\"\n", name, argv[i]);
+            printUsage(env->out, name, takesPort, batchesMeaning);
             return false;
         }
     }
@@ -119,25 +164,29 @@ static int usableCount(const int32_t* word, int capacity) {
     return (n >= 0 && n <= capacity) ? n : capacity;
 }
 
-EchoRecord* DBank_findEcho(DBankHeader* bank, int id) {
-    if (!bank) return nullptr;
-    EchoRecord* area = DBank_echoArea(bank);
-    const int count = usableCount(&bank->echoCount, kDBankMaxEchoes);
+static EchoRecord* findIn(EchoRecord* area, int count, int id) {
     for (int i = 0; i < count; i++)
         if (area[i].id == id) return &area[i];
     return nullptr;
 }
 
-// The count is raised before the record is filled, as the hand-over
-// expects; the engine reads the area only after the ready word is set.
+EchoRecord* DBank_findEcho(DBankHeader* bank, int id) {
+    if (!bank) return nullptr;
+    return findIn(DBank_echoArea(bank), usableCount(&bank->echoCount, kDBankMaxEchoes), id);
+}
+
+// The count is read once and raised before the record is filled, as the
+// hand-over expects; the engine reads the area only after the ready word is
+// set.
 EchoRecord* DBank_findOrAppendEcho(DBankHeader* bank, int id) {
     if (!bank) return nullptr;
-    EchoRecord* found = DBank_findEcho(bank, id);
-    if (found) return found;
+    EchoRecord* area = DBank_echoArea(bank);
     const int count = usableCount(&bank->echoCount, kDBankMaxEchoes);
+    EchoRecord* found = findIn(area, count, id);
+    if (found) return found;
     if (count >= kDBankMaxEchoes) return nullptr;
     __atomic_store_n(&bank->echoCount, count + 1, __ATOMIC_RELAXED);
-    return &DBank_echoArea(bank)[count];
+    return &area[count];
 }
 
 XEchoRecord* DBank_appendXEcho(DBankHeader* bank, int limit) {

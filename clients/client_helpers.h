@@ -26,7 +26,10 @@ constexpr const char* kClientUdpHost = "127.0.0.1";
 constexpr int kClientUdpPort = 18000;
 
 // What a scene asks of the machine, and how far it may run. The programs
-// use ClientEnv_default(): real sleeps, the standard output, no bounds.
+// use ClientEnv_default(): real sleeps, 1 ms polls, the standard output, no
+// bounds; it also has SIGINT, SIGTERM and SIGHUP end the program at its next
+// wait through exit (status 128 + the signal), so that the segments it
+// holds are released as at a normal end.
 struct ClientEnv {
     void (*sleepMs)(int ms);   // every timed wait of the scene
     void (*pause)();           // one turn of a poll that does not sleep
@@ -40,9 +43,12 @@ struct ClientEnv {
 ClientEnv ClientEnv_default();
 // The programs' command line: "[port] [--batches N] [--speed F]". The port
 // (UDP feeders only, 1..65535) goes to env->port; --batches bounds the
-// scene as batchLimit does; --speed F (0.01..1000) divides every sleep by F.
-// False (and a usage line on the console) for anything else.
-bool ClientEnv_fromArgs(int argc, char** argv, bool takesPort, ClientEnv* env);
+// scene as batchLimit does (batchesMeaning says how, in the program's own
+// words, for the usage text); --speed F (0.01..1000) divides every sleep by
+// F. --help prints the usage and ends the program with 0. False (and the
+// usage on the console) for anything else.
+bool ClientEnv_fromArgs(int argc, char** argv, bool takesPort, ClientEnv* env,
+                        const char* batchesMeaning = nullptr);
 // The number of batches to play: the scene's own count, cut to batchLimit.
 // A scene without a count of its own passes 0 (no end but batchLimit's).
 int  ClientEnv_batchCount(const ClientEnv& env, int ownCount);

@@ -1,8 +1,9 @@
 // shm_random_feed.cpp -- 1000 generated echoes, each drifting outward and
 // turning, written into the DBank as one batch at most every 100 ms.
 //
-// The feeder polls the echo ready word without sleeping: a batch goes out
-// as soon as the engine has imported the last one. The targets live in
+// The feeder polls the echo ready word with the shortest pause (1 ms, so
+// that a wait costs no core): a batch goes out as soon as the engine has
+// imported the last one. The targets live in
 // s_randomFeed, generated afresh at the start of each run.
 
 #include "shm_random_feed.h"

@@ -3,6 +3,9 @@
 
 int main(int argc, char** argv) {
     ClientEnv env = ClientEnv_default();
-    if (!ClientEnv_fromArgs(argc, argv, false, &env)) return -1;
+    if (!ClientEnv_fromArgs(argc, argv, false, &env,
+                            "end after N batches of the seven targets (one a second; by default\n"
+                            "                until the engine's simulated time reaches 600 s)"))
+        return -1;
     return ShmTableFeed_run(env);
 }

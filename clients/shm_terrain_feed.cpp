@@ -1,9 +1,10 @@
 // shm_terrain_feed.cpp -- one batch of 1000 random terrain x-echoes, kept
 // alive by clearing the bank's watchdog once a second for 119 seconds.
 //
-// The batch is written only once the engine has taken any earlier x-echo
-// batch, so that records the engine is importing are never overwritten.
-// The feeder keeps no state between its steps beyond the bank pointer.
+// The batch is written at once, whatever the bank's ready word says, so the
+// feeder also runs beside an engine that is not importing. --batches bounds
+// the keep-alive seconds. The feeder keeps no state between its steps
+// beyond the bank pointer.
 
 #include "shm_terrain_feed.h"
 
@@ -17,7 +18,6 @@ constexpr int    kTerrainLifetime = 180;     // s
 constexpr int16_t kTerrainType = -2;
 constexpr int    kTerrainStamp = 1;
 constexpr int    kTerrainKeepAlive = 119;    // one-second watchdog clears after the commit
-constexpr int    kTerrainPollMs = 100;
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
 // Draws one x-echo, in this order: azimuth -180 .. 180 degrees, elevation
@@ -32,17 +32,6 @@ static void drawXEcho(XEchoRecord* rec) {
     rec->coordKind = kCoordPolar;
 }
 
-// Waits in 100 ms polls until the engine has imported the last x-echo
-// batch. False when env.waitLimit gave up first.
-static bool waitForImport(const ClientEnv& env, DBankHeader* bank) {
-    int polls = 0;
-    while (DBank_loadWord(&bank->xEchoesReady) != 0) {
-        if (!ClientEnv_mayWait(env, &polls)) return false;
-        env.sleepMs(kTerrainPollMs);
-    }
-    return true;
-}
-
 int ShmTerrainFeed_run(const ClientEnv& env) {
     ClientLog_open();
     DBankHeader* bank = DBank_openFromEnv();
@@ -50,10 +39,6 @@ int ShmTerrainFeed_run(const ClientEnv& env) {
     if (!bank) return ClientEnv_fail(env, kClientNoBank);
 
     fprintf(env.out, "Creating the terrain echoes...\n");
-    if (!waitForImport(env, bank)) {
-        ClientLog_close();
-        return 0;
-    }
     Num_srand(1);   // the generator's state before any draw: the feeders never seed it
     for (int k = 1; k <= kTerrainEchoes; k++) {
         XEchoRecord* rec = DBank_appendXEcho(bank, kTerrainEchoes);
@@ -68,7 +53,8 @@ int ShmTerrainFeed_run(const ClientEnv& env) {
     fprintf(env.out, "done. Waiting 2 minutes before exit...\n");
     fflush(env.out);
 
-    for (int i = 0; i < kTerrainKeepAlive; i++) {
+    const int keepAlive = ClientEnv_batchCount(env, kTerrainKeepAlive);
+    for (int i = 0; i < keepAlive; i++) {
         env.sleepMs(1000);
         DBank_clearWatchdog(bank);
     }

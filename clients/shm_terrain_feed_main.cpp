@@ -3,6 +3,7 @@
 
 int main(int argc, char** argv) {
     ClientEnv env = ClientEnv_default();
-    if (!ClientEnv_fromArgs(argc, argv, false, &env)) return -1;
+    if (!ClientEnv_fromArgs(argc, argv, false, &env,
+                            "keep the watchdog clear for N seconds after the one batch (119 by default)")) return -1;
     return ShmTerrainFeed_run(env);
 }

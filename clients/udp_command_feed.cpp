@@ -52,9 +52,10 @@ int UdpCommandFeed_run(const ClientEnv& env) {
     memset(&s_udpCommand.command, 0, sizeof s_udpCommand.command);
 
     env.sleepMs(kCommandStartPauseMs);
-    for (const CommandStep& step : kCommandSteps) {
-        sendStep(step);
-        env.sleepMs(step.pauseMs);
+    const int steps = ClientEnv_batchCount(env, (int)(sizeof kCommandSteps / sizeof kCommandSteps[0]));
+    for (int i = 0; i < steps; i++) {
+        sendStep(kCommandSteps[i]);
+        env.sleepMs(kCommandSteps[i].pauseMs);
     }
     ClientLog_close();
     return 0;

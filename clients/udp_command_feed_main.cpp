@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
     ClientEnv env = ClientEnv_default();
-    if (!ClientEnv_fromArgs(argc, argv, true, &env)) return -1;
+    if (!ClientEnv_fromArgs(argc, argv, true, &env,
+                            "send only the first N of the six commands of the script")) return -1;
     return UdpCommandFeed_run(env);
 }

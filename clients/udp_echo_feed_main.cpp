@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
     ClientEnv env = ClientEnv_default();
-    if (!ClientEnv_fromArgs(argc, argv, true, &env)) return -1;
+    if (!ClientEnv_fromArgs(argc, argv, true, &env,
+                            "end after N passes of the three echoes and a frame (2500 by default, every 100 ms)")) return -1;
     return UdpEchoFeed_run(env);
 }

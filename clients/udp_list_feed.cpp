@@ -47,14 +47,17 @@ int UdpListFeed_run(const ClientEnv& env) {
     memset(&s_udpList.list, 0, sizeof s_udpList.list);
 
     sendStrictMode();
-    int j = 0;
+    const int lists = ClientEnv_batchCount(env, kRandomTargetCount / kUdpListCapacity);
+    int j = 0, sent = 0;
     for (const RandomTarget& t : s_udpList.targets) {
+        if (sent >= lists) break;
         fillRecord(&s_udpList.list.records[j], t);
         s_udpList.list.count = j + 1;
         fprintf(env.out, "%d Outputing %s...\n", 0, t.name);
         j += 1;
         if (j == kUdpListCapacity) {
             Udp_send(&s_udpList.list, kEchoListDatagramSize);
+            sent += 1;
             j = 0;
         }
     }

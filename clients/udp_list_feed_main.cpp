@@ -4,6 +4,7 @@
 
 int main(int argc, char** argv) {
     ClientEnv env = ClientEnv_default();
-    if (!ClientEnv_fromArgs(argc, argv, true, &env)) return -1;
+    if (!ClientEnv_fromArgs(argc, argv, true, &env,
+                            "send only the first N of the ten lists of 100 echoes")) return -1;
     return UdpListFeed_run(env);
 }

@@ -70,18 +70,6 @@ static bool fail(ArcRead* r, const char* what) {
     return false;
 }
 
-static bool readInts(ArcRead* r, int* v, int n) {
-    for (int i = 0; i < n; i++)
-        if (!Util_readInt(r->file, &v[i])) return false;
-    return true;
-}
-
-static bool readFloats(ArcRead* r, float* v, int n) {
-    for (int i = 0; i < n; i++)
-        if (!Util_readFloat(r->file, &v[i])) return false;
-    return true;
-}
-
 // A point of a geodetic layer is latitude, longitude in degrees and is
 // converted; a point of a metric layer is metres and kept.
 static bool makePosition(float x, float y, int geodetic, Position* p) {
@@ -96,7 +84,7 @@ static bool makePosition(float x, float y, int geodetic, Position* p) {
 
 static bool readBox(ArcRead* r, int geodetic, Position* c1, Position* c2) {
     float v[4];
-    return readFloats(r, v, 4) && makePosition(v[0], v[1], geodetic, c1) &&
+    return Util_readFloats(r->file, v, 4) && makePosition(v[0], v[1], geodetic, c1) &&
            makePosition(v[2], v[3], geodetic, c2);
 }
 
@@ -106,7 +94,7 @@ static bool readPoints(ArcRead* r, int geodetic, std::vector<ArcInfoPoint>* out)
     for (int i = 0; i < count; i++) {
         float xy[2];
         int flags[2];
-        if (!readFloats(r, xy, 2) || !readInts(r, flags, 2)) return fail(r, "file ends inside a shape");
+        if (!Util_readFloats(r->file, xy, 2) || !Util_readInts(r->file, flags, 2)) return fail(r, "file ends inside a shape");
         ArcInfoPoint p{};
         if (!makePosition(xy[0], xy[1], geodetic, &p.position)) return fail(r, "point out of range");
         p.newPart = flags[0];
@@ -124,7 +112,7 @@ static bool readGeometry(ArcRead* r, int geodetic, ArcInfoFeature* f) {
         float xy[2];
         int flags[2];
         ArcInfoPoint p{};
-        if (!readFloats(r, xy, 2) || !readInts(r, flags, 2)) return fail(r, "file ends inside a point");
+        if (!Util_readFloats(r->file, xy, 2) || !Util_readInts(r->file, flags, 2)) return fail(r, "file ends inside a point");
         if (!makePosition(xy[0], xy[1], geodetic, &p.position)) return fail(r, "point out of range");
         p.newPart = flags[0];
         p.partType = flags[1];
@@ -134,10 +122,10 @@ static bool readGeometry(ArcRead* r, int geodetic, ArcInfoFeature* f) {
     }
     case ArcInfoPolyLine: case ArcInfoPolygon: case ArcInfoMultiPoint: case ArcInfoPolyLineZ:
     case ArcInfoPolygonZ: case ArcInfoMultiPointZ: case ArcInfoMultiPointM:
-        if (!readInts(r, unused, 2)) return fail(r, "bad part head");
+        if (!Util_readInts(r->file, unused, 2)) return fail(r, "bad part head");
         return readPoints(r, geodetic, &f->points);
     case ArcInfoMultiPatch:
-        if (!readInts(r, unused, 2)) return fail(r, "bad patch head");
+        if (!Util_readInts(r->file, unused, 2)) return fail(r, "bad patch head");
         return readPoints(r, geodetic, &f->points) && readPoints(r, geodetic, &f->triangles);
     default:
         return true;   // no geometry; kept and never drawn
@@ -152,10 +140,10 @@ static void copyName(char* out, const char* text) {
 static bool readFeature(ArcRead* r, int geodetic, ArcInfoFeature* f) {
     int head[3];
     float reals[3];
-    if (!readInts(r, head, 3)) return fail(r, "bad feature head");
+    if (!Util_readInts(r->file, head, 3)) return fail(r, "bad feature head");
     f->type = head[0];
     if (!readBox(r, geodetic, &f->corner1, &f->corner2)) return fail(r, "bad feature box");
-    if (r->version >= 111 && !readFloats(r, reals, 3)) return fail(r, "bad feature reals");
+    if (r->version >= 111 && !Util_readFloats(r->file, reals, 3)) return fail(r, "bad feature reals");
     copyName(f->name, Util_readWord(r->file));
     f->text = Util_readWord(r->file);
     return readGeometry(r, geodetic, f);
@@ -166,13 +154,13 @@ static bool readFeature(ArcRead* r, int geodetic, ArcInfoFeature* f) {
 static bool readLayer(ArcRead* r, ArcInfoLayer* layer) {
     int head[6];
     float box[4];
-    if (!readInts(r, head, 6)) return fail(r, "bad layer head");
+    if (!Util_readInts(r->file, head, 6)) return fail(r, "bad layer head");
     layer->hidden = head[0];
     layer->labelField = head[1];
     layer->filled = head[3];
     layer->width = head[4];
     layer->colour = head[5];
-    if (!readFloats(r, box, 4)) return fail(r, "bad layer box");
+    if (!Util_readFloats(r->file, box, 4)) return fail(r, "bad layer box");
     layer->name = Util_readWord(r->file);
     copyName(layer->title, Util_readWord(r->file));
     layer->geodetic = 1;
@@ -219,7 +207,7 @@ static bool readFile(ArcRead* r, std::vector<ArcInfoLayer>* layers, int* accurac
     r->version = first > 100 ? first : 0;
     *accuracy = first;
     if (r->version && !Util_readInt(r->file, accuracy)) return fail(r, "bad accuracy");
-    if (!readFloats(r, box, 4) || std::fabs(box[0]) > 90.0f || std::fabs(box[2]) > 90.0f ||
+    if (!Util_readFloats(r->file, box, 4) || std::fabs(box[0]) > 90.0f || std::fabs(box[2]) > 90.0f ||
         std::fabs(box[1]) > 360.0f || std::fabs(box[3]) > 360.0f)
         return fail(r, "bad file box");
     Position_clear(c1);

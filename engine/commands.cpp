@@ -330,9 +330,24 @@ static void runSlot(const RControlSlot* slot) {
     row->run(args);
 }
 
-// Drains the ring: every slot pending when the loop looks, including those
-// posted while it runs, in ring order.
-void RControl_process() {
+// ---- The ring and UDP commands
+
+// Commands that came by UDP, waiting for the ring. While a client holds the
+// ring's poster lock the engine must not wait for it, so they are kept here
+// and posted in a later frame, oldest first; a full queue drops the new one.
+constexpr int kDatagramQueueSlots = 8;
+
+struct DatagramQueue {
+    RControlSlot slots[kDatagramQueueSlots];   // slots[0..count-1], oldest first
+    int count;                                 // commands waiting
+    int dropReported;                          // 1 once a drop has been logged
+};
+
+static DatagramQueue s_datagrams;
+
+// Every slot pending when the loop looks, including those posted while it
+// runs, in ring order.
+static void drainRing() {
     while (RControl_checkPending() > 0) {
         const RControlSlot* slot = RControl_peekSlot();
         if (!slot) return;
@@ -341,18 +356,43 @@ void RControl_process() {
     }
 }
 
+// Posts the waiting commands into the drained ring until the poster lock is
+// found held; a command the ring refuses (a broken ring) is lost, as a post
+// always was.
+static int postQueued() {
+    int done = 0;
+    while (done < s_datagrams.count && RControl_postImage(s_datagrams.slots[done]) >= 0) done++;
+    if (done == 0) return 0;
+    memmove(s_datagrams.slots, s_datagrams.slots + done,
+            (size_t)(s_datagrams.count - done) * sizeof(RControlSlot));
+    s_datagrams.count -= done;
+    s_datagrams.dropReported = 0;
+    return done;
+}
+
+// The ring first, then the UDP commands, which thus run in the same frame
+// behind whatever the ring held, and never find it full of a backlog.
+void RControl_process() {
+    drainRing();
+    if (s_datagrams.count > 0 && postQueued() > 0) drainRing();
+}
+
+int RControl_queuedDatagrams() { return s_datagrams.count; }
+
 void RControl_postDatagram(const void* slotImage) {
     RControl_usePrivateRing();
-    RControlSlot image;
+    if (s_datagrams.count >= kDatagramQueueSlots) {
+        if (!s_datagrams.dropReported)
+            Log_printf("RControl_postDatagram: the command ring stays locked by another program; "
+                       "UDP commands are dropped while %d wait\n", kDatagramQueueSlots);
+        s_datagrams.dropReported = 1;
+        return;
+    }
+    RControlSlot& image = s_datagrams.slots[s_datagrams.count++];
     memcpy(&image, slotImage, sizeof image);
     image.name[sizeof image.name - 1] = '\0';
     image.s0[sizeof image.s0 - 1] = '\0';
     image.s1[sizeof image.s1 - 1] = '\0';
     image.s2[sizeof image.s2 - 1] = '\0';
-    // A full ring is drained first, so a command that arrives by UDP is
-    // never lost to a backlog of shared-memory commands.
-    if (RControl_checkPending() >= kRControlMaxPending) RControl_process();
-    RControl_post(image.name, image.i0, image.i1, image.i2, image.f0, image.f1, image.f2,
-                  image.s0, image.s1, image.s2);
     RControl_process();
 }

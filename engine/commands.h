@@ -21,8 +21,12 @@ struct DispatchRow {
 
 void RControl_process();
 // Engine only: posts a 376-byte slot image received by UDP and drains the
-// ring at once. Without a shared ring a private one is used.
+// ring at once. Without a shared ring a private one is used. While another
+// program holds the ring's poster lock the command waits (at most 8 do; a
+// further one is dropped, with one log line until the queue moves again)
+// and is posted by a later RControl_process.
 void RControl_postDatagram(const void* slotImage);
+int  RControl_queuedDatagrams();
 
 // The rows the dispatcher knows, in compare order (for tests).
 const DispatchRow* Commands_rows(int* count);

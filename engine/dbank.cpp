@@ -315,7 +315,9 @@ EchoEntry* DBank_getEcho(int id) {
 // ---- Import
 
 // A count from the segment, limited to the area it counts.
-static int areaCount(int32_t count, int capacity) { return Num_clamp<int32_t>(count, 0, capacity); }
+static int areaCount(const int32_t* word, int capacity) {
+    return Num_clamp<int32_t>(__atomic_load_n(word, __ATOMIC_RELAXED), 0, capacity);
+}
 
 // Rewrites azimuth, elevation and range as polar values from the radar
 // origin (rad, rad, km); coordKind becomes 0 for the converted kinds.
@@ -348,7 +350,7 @@ static void importEchoes(DBankHeader* bank) {
     bank->importBusy = 1;
     const int32_t stamp = DBank_loadWord(&bank->echoStamp);
     EchoRecord* area = DBank_echoArea(bank);
-    const int count = areaCount(bank->echoCount, kDBankMaxEchoes);
+    const int count = areaCount(&bank->echoCount, kDBankMaxEchoes);
     for (int i = 0; i < count; i++) {
         EchoRecord rec;
         memcpy(&rec, &area[i], sizeof rec);
@@ -366,7 +368,7 @@ static void importEchoes(DBankHeader* bank) {
 static void importXEchoes(DBankHeader* bank) {
     const int32_t stamp = DBank_loadWord(&bank->xEchoStamp);
     XEchoRecord* area = DBank_xEchoArea(bank);
-    const int count = areaCount(bank->xEchoCount, kDBankMaxXEchoes);
+    const int count = areaCount(&bank->xEchoCount, kDBankMaxXEchoes);
     for (int i = 0; i < count; i++) {
         XEchoRecord rec;
         memcpy(&rec, &area[i], sizeof rec);
@@ -564,67 +566,80 @@ void DBank_showXEchos(int v) {
 
 // ---- UDP handlers
 // The datagrams are written into the segment's areas for the next import
-// pass; an area whose count is out of range is left alone.
+// pass; an area whose count is out of range is left alone. A feeder may
+// rewrite a count at any moment, so each handler reads it once into a
+// local, checks it, works on the local and stores it back once.
 
-static bool countInRange(int32_t count, int capacity) { return count >= 0 && count <= capacity; }
+// The area count as one read, or -1 when it is outside 0..capacity.
+static int loadAreaCount(const int32_t* word, int capacity) {
+    const int32_t n = __atomic_load_n(word, __ATOMIC_RELAXED);
+    return (n >= 0 && n <= capacity) ? n : -1;
+}
 
 // Strict mode replaces a pending record of the same id; loose mode (and a
-// new id) appends. Returns false when the area is full.
-static bool receiveOneEcho(DBankHeader* bank, const EchoRecord& rec) {
-    EchoRecord* area = DBank_echoArea(bank);
-    const int count = bank->echoCount;
-    if (count >= kDBankMaxEchoes) return false;
+// new id) appends. `count` is the caller's checked count, raised on an
+// append. Returns false when the area is full.
+static bool receiveOneEcho(EchoRecord* area, int* count, const EchoRecord& rec) {
     if (s_bank.strictMode) {
-        for (int i = 0; i < count; i++) {
+        for (int i = 0; i < *count; i++) {
             if (area[i].id != rec.id) continue;
             memcpy(&area[i], &rec, sizeof rec);
             return true;
         }
     }
-    memcpy(&area[count], &rec, sizeof rec);
-    bank->echoCount = count + 1;
+    if (*count >= kDBankMaxEchoes) return false;
+    memcpy(&area[*count], &rec, sizeof rec);
+    *count += 1;
     return true;
 }
 
 void DBank_receiveEcho(const EchoDatagram* d) {
     DBankHeader* bank = s_bank.bank;
-    if (!bank || !d || !countInRange(bank->echoCount, kDBankMaxEchoes)) return;
-    if (bank->echoCount >= kDBankMaxEchoes) return;
-    const int before = bank->echoCount;
-    receiveOneEcho(bank, d->record);
-    if (bank->echoCount != before) DBank_storeWord(&bank->echoesReady, 1);
+    if (!bank || !d) return;
+    int count = loadAreaCount(&bank->echoCount, kDBankMaxEchoes);
+    if (count < 0 || count >= kDBankMaxEchoes) return;
+    const int before = count;
+    receiveOneEcho(DBank_echoArea(bank), &count, d->record);
+    if (count == before) return;
+    __atomic_store_n(&bank->echoCount, count, __ATOMIC_RELAXED);
+    DBank_storeWord(&bank->echoesReady, 1);
 }
 
 void DBank_receiveXEcho(const XEchoDatagram* d) {
     DBankHeader* bank = s_bank.bank;
-    if (!bank || !d || !countInRange(bank->xEchoCount, kDBankMaxXEchoes)) return;
-    const int count = bank->xEchoCount;
-    if (count >= kDBankMaxXEchoes) return;
+    if (!bank || !d) return;
+    const int count = loadAreaCount(&bank->xEchoCount, kDBankMaxXEchoes);
+    if (count < 0 || count >= kDBankMaxXEchoes) return;
     memcpy(&DBank_xEchoArea(bank)[count], &d->record, sizeof d->record);
-    bank->xEchoCount = count + 1;
+    __atomic_store_n(&bank->xEchoCount, count + 1, __ATOMIC_RELAXED);
     DBank_storeWord(&bank->xEchoesReady, 1);
 }
 
 void DBank_receiveEchoList(const EchoListDatagram* d) {
     DBankHeader* bank = s_bank.bank;
-    if (!bank || !d || !countInRange(bank->echoCount, kDBankMaxEchoes)) return;
-    if (bank->echoCount >= kDBankMaxEchoes) return;
+    if (!bank || !d) return;
+    int count = loadAreaCount(&bank->echoCount, kDBankMaxEchoes);
+    if (count < 0 || count >= kDBankMaxEchoes) return;
+    EchoRecord* area = DBank_echoArea(bank);
     const int n = Num_clamp<int32_t>(d->count, 0, kUdpListCapacity);
     for (int i = 0; i < n; i++)
-        if (!receiveOneEcho(bank, d->records[i])) break;
+        if (!receiveOneEcho(area, &count, d->records[i])) break;
+    __atomic_store_n(&bank->echoCount, count, __ATOMIC_RELAXED);
     DBank_storeWord(&bank->echoesReady, 1);
 }
 
 void DBank_receiveXEchoList(const XEchoListDatagram* d) {
     DBankHeader* bank = s_bank.bank;
-    if (!bank || !d || !countInRange(bank->xEchoCount, kDBankMaxXEchoes)) return;
-    if (bank->xEchoCount >= kDBankMaxXEchoes) return;
+    if (!bank || !d) return;
+    int count = loadAreaCount(&bank->xEchoCount, kDBankMaxXEchoes);
+    if (count < 0 || count >= kDBankMaxXEchoes) return;
     const int n = Num_clamp<int32_t>(d->count, 0, kUdpListCapacity);
     XEchoRecord* area = DBank_xEchoArea(bank);
-    for (int i = 0; i < n && bank->xEchoCount < kDBankMaxXEchoes; i++) {
-        memcpy(&area[bank->xEchoCount], &d->records[i], sizeof d->records[i]);
-        bank->xEchoCount += 1;
+    for (int i = 0; i < n && count < kDBankMaxXEchoes; i++) {
+        memcpy(&area[count], &d->records[i], sizeof d->records[i]);
+        count += 1;
     }
+    __atomic_store_n(&bank->xEchoCount, count, __ATOMIC_RELAXED);
     DBank_storeWord(&bank->xEchoesReady, 1);
 }
 

@@ -144,6 +144,35 @@ Position* Position_offset(Position* out, const Position* origin,
     return out;
 }
 
+// The scenes move a radar or a ship by steps of metres: toward a point in
+// the plane, or along a bearing on the sphere for latitude/longitude.
+Position* Position_stepTowards(Position* out, const Position* from, const Position* to, float distance) {
+    const float bearing = Position_bearing(from, to);
+    const float elevation = Position_elevation(from, to);
+    return Position_offset(out, from, bearing, elevation, distance);
+}
+
+// The great-circle destination keeps the whole distance along the ground:
+// the climb is added to the altitude but does not shorten the arc.
+Position* Position_geoOffset(Position* out, const Position* from, float bearing, float elevation,
+                             float distance) {
+    if (from->kind != PositionLatLon) return Position_offset(out, from, bearing, elevation, distance);
+    const Position o = *from;   // out may alias from
+    const double phi1 = o.x * kRad;
+    const double lambda1 = o.y * kRad;
+    const double delta = (double)distance / kGeoSphereRadius;
+    const double b = (double)bearing;
+    const double phi2 = std::asin(clampUnit(std::sin(phi1) * std::cos(delta) +
+                                            std::cos(phi1) * std::sin(delta) * std::cos(b)));
+    const double lambda2 = lambda1 + std::atan2(std::sin(b) * std::sin(delta) * std::cos(phi1),
+                                                std::cos(delta) - std::sin(phi1) * std::sin(phi2));
+    *out = o;
+    out->z += (float)(std::sin((double)elevation) * distance);
+    out->x = (float)(phi2 / kRad);
+    out->y = (float)(lambda2 / kRad);
+    return out;
+}
+
 void Position_toLatLon(Position* p) {
     if (p->kind != PositionMetric) return;
     const float lat = (float)(p->y * 360.0 / kGeoEquatorLength);

@@ -26,6 +26,7 @@ struct Position {
 constexpr double kGeoEarthRadius    = 6371000.0;       // m, great-circle distance
 constexpr double kGeoEquatorLength  = 40075016.6856;   // m, one degree is this / 360
 constexpr double kGeoHalfEquator    = 20037508.3428;   // m
+constexpr double kGeoSphereRadius   = 6378137.0;       // m, sphere of Position_geoOffset
 
 Position* Position_clear(Position* p);   // 0, 0, 0, signs +1, kind 0
 void  Position_set(Position* p, float x, float y, float z, int kind);
@@ -49,6 +50,15 @@ float Position_geoElevation(const Position* from, const Position* to);
 // distance (m); out keeps origin's kind and signs. out may equal origin.
 Position* Position_offset(Position* out, const Position* origin,
                           float bearing, float elevation, float distance);
+
+// The point `distance` metres from `from` straight toward `to` (plane
+// bearing and elevation between them, then Position_offset). out may equal from.
+Position* Position_stepTowards(Position* out, const Position* from, const Position* to, float distance);
+// For a kind-2 `from`: the great-circle destination along `bearing` (rad)
+// on a sphere of kGeoSphereRadius, with z raised by sin(elevation) x
+// distance. Any other kind: Position_offset. out may equal from.
+Position* Position_geoOffset(Position* out, const Position* from, float bearing, float elevation,
+                             float distance);
 
 // In-place conversions; each acts on its own kind only and leaves others unchanged.
 void  Position_toLatLon(Position* p);   // kind 0 -> kind 2

@@ -231,8 +231,10 @@ void HTrack_drawTrail(HTrackEntry* track, float duration) {
     glEnd();
 }
 
-// A trail is shown when the oldest point it would draw lies inside the
-// display edge: a target that entered the view keeps its trail.
+// Whether a trail is shown is decided by its first (oldest) point: a trail
+// whose first point lies outside the display edge is not drawn at all, even
+// when its newer points are inside. The drawing then takes only the points
+// of the last `duration` seconds.
 void HTrack_draw(HTrackList* list) {
     if (!list->show) return;
     float dx, dy;
@@ -240,9 +242,7 @@ void HTrack_draw(HTrackList* list) {
     for (int i = 0; i < list->count; i++) {
         HTrackEntry* track = &list->entries[i];
         if (track->id == 0 || track->count <= 0 || !(track->life >= kLifeFloor)) continue;
-        const int oldest = oldestRecent(track, list->duration);
-        if (oldest < 0) continue;
-        const HTrackPoint& p = track->points[oldest];
+        const HTrackPoint& p = track->points[0];
         if (HTrack_isHidden(Num_toInt(p.x + dx), Num_toInt(p.y + dy))) continue;
         if (list->drawHook) list->drawHook(track, list->duration);
         else HTrack_drawTrail(track, list->duration);

@@ -69,18 +69,6 @@ static bool fail(NavRead* r, const char* what) {
     return false;
 }
 
-static bool readInts(NavRead* r, int* v, int n) {
-    for (int i = 0; i < n; i++)
-        if (!Util_readInt(r->file, &v[i])) return false;
-    return true;
-}
-
-static bool readFloats(NavRead* r, float* v, int n) {
-    for (int i = 0; i < n; i++)
-        if (!Util_readFloat(r->file, &v[i])) return false;
-    return true;
-}
-
 static bool readCount(NavRead* r, int* count) { return Util_readInt(r->file, count) && *count >= 0; }
 
 static int16_t toShort(int v) { return Num_toShort(v); }
@@ -107,7 +95,7 @@ static bool readPart(NavRead* r, ChartPart* part) {
     const int perPoint = r->version >= 112 ? 3 : 2;
     for (int i = 0; i < count; i++) {
         float v[3] = {0.0f, 0.0f, 0.0f};
-        if (!readFloats(r, v, perPoint)) return fail(r, "file ends inside a part");
+        if (!Util_readFloats(r->file, v, perPoint)) return fail(r, "file ends inside a part");
         if (std::fabs(v[0]) > 90.0f || std::fabs(v[1]) > 360.0f || std::fabs(v[2]) > 1.0e6f)
             return fail(r, "point out of range");
         part->coords.insert(part->coords.end(), v, v + 3);
@@ -118,7 +106,7 @@ static bool readPart(NavRead* r, ChartPart* part) {
 
 static bool readFeature(NavRead* r, ChartFeature* f) {
     int head[8], count = 0;
-    if (!readInts(r, head, 8)) return fail(r, "bad feature head");
+    if (!Util_readInts(r->file, head, 8)) return fail(r, "bad feature head");
     f->classId = head[3];
     f->classIndex = -1;
     if (!readCount(r, &count)) return fail(r, "bad attribute count");
@@ -127,7 +115,7 @@ static bool readFeature(NavRead* r, ChartFeature* f) {
         if (!readAttribute(r, &f->attributes.back())) return false;
     }
     int geom[2];
-    if (!readInts(r, geom, 2) || geom[1] < 0) return fail(r, "bad geometry line");
+    if (!Util_readInts(r->file, geom, 2) || geom[1] < 0) return fail(r, "bad geometry line");
     f->geometry = geom[0];
     for (int i = 0; i < geom[1]; i++) {
         f->parts.emplace_back();
@@ -139,8 +127,8 @@ static bool readFeature(NavRead* r, ChartFeature* f) {
 static bool readClass(NavRead* r, ChartClass* c) {
     int head[5];
     float rgb[3];
-    if (!readInts(r, head, 5)) return fail(r, "bad class line");
-    if (!readFloats(r, rgb, 3)) return fail(r, "bad class colour");
+    if (!Util_readInts(r->file, head, 5)) return fail(r, "bad class line");
+    if (!Util_readFloats(r->file, rgb, 3)) return fail(r, "bad class colour");
     c->id = head[0];
     c->size = toShort(head[2]);
     c->hidden = toShort(head[4]);
@@ -158,11 +146,11 @@ static bool readChart(NavRead* r, NavChart* chart) {
     int flags[7];
     float box[4];
     const int n = r->version >= 114 ? 7 : 6;
-    if (!readInts(r, flags, n)) return fail(r, "bad chart line");
+    if (!Util_readInts(r->file, flags, n)) return fail(r, "bad chart line");
     chart->hidden = flags[0];
     chart->outlineOnly = flags[3];
     chart->lineStyle = r->version >= 114 ? flags[4] : 1;
-    if (!readFloats(r, box, 4)) return fail(r, "bad chart box");
+    if (!Util_readFloats(r->file, box, 4)) return fail(r, "bad chart box");
     copyBounded(chart->name, kChartNameSize, Util_readWord(r->file));
     int count = 0;
     if (!readCount(r, &count)) return fail(r, "bad class count");
@@ -186,7 +174,7 @@ static bool readFile(NavRead* r, std::vector<NavChart>* charts, Position* c1, Po
     if (!Util_readInt(r->file, &first)) return fail(r, "no head");
     r->version = first > 100 ? first : 0;
     if (r->version && !Util_readInt(r->file, &accuracy)) return fail(r, "bad accuracy");
-    if (!readFloats(r, box, 4) || std::fabs(box[0]) > 90.0f || std::fabs(box[2]) > 90.0f ||
+    if (!Util_readFloats(r->file, box, 4) || std::fabs(box[0]) > 90.0f || std::fabs(box[2]) > 90.0f ||
         std::fabs(box[1]) > 360.0f || std::fabs(box[3]) > 360.0f)
         return fail(r, "bad file box");
     Position_clear(c1);
@@ -194,7 +182,7 @@ static bool readFile(NavRead* r, std::vector<NavChart>* charts, Position* c1, Po
     Position_set(c1, box[0], box[1], 0.0f, PositionLatLon);
     Position_set(c2, box[2], box[3], 0.0f, PositionLatLon);
     const int nOptions = r->version >= 115 ? 4 : (r->version == 114 ? 3 : (r->version == 113 ? 2 : 0));
-    if (!readInts(r, options, nOptions)) return fail(r, "bad header options");
+    if (!Util_readInts(r->file, options, nOptions)) return fail(r, "bad header options");
     if (!readCount(r, &count)) return fail(r, "bad chart count");
     for (int i = 0; i < count; i++) {
         charts->emplace_back();

@@ -321,20 +321,22 @@ int PPIMode_addHTrack(int id, float azimuth, float rangeKm, float life) {
 
 // ---- Scan under the sweep
 //
-// The beam moves by `step` (wantedPeriod x rate, the same step Wiper_step
-// takes after the scan) each frame. An entry is offered while it lies
-// within one step of the beam, so every entry the beam passes between two
-// frames is offered in one of them, whatever the speed; the consumed marks
-// keep it from being offered twice in a turn. Distances are taken along the
-// sweep, from the beam offset, and never across the point opposite the
-// offset, where a full-circle sweep turns: what lies just past that point
-// belongs to the next turn, whose counts and marks are fresh.
+// An entry is offered when it lies on the arc that the beam crosses between
+// this frame's scan and the next one (the frame's Wiper_step, which comes
+// after the scan), so the arcs of successive frames tile the sweep: every
+// entry the beam passes is offered once, in the turn it is passed, whatever
+// the speed; the consumed marks keep it from being offered twice. The arc
+// never reaches past the sector's limits: a turn or a reversal cuts it
+// there, so nothing outside a sector is scanned, and what lies just past the
+// point opposite the offset of a full-circle sweep belongs to the next turn.
+// Distances are taken along the sweep, from the beam offset.
 
 struct ScanWindow {
     double offset;   // rad, the beam offset: positions are measured from it
     double pos;      // rad, the beam position, about -pi..pi
     double tol;      // rad, the step of this frame, >= 0
     int    sense;    // +1 or -1, the sense of rotation
+    double lo, hi;   // rad from the offset: the arc scanned, lo <= hi
 };
 
 // A position just inside -pi..pi: a direction on the turn point itself is
@@ -342,6 +344,24 @@ struct ScanWindow {
 static double insideTurn(double p) {
     const double edge = kPi - 1e-6;
     return p < -edge ? -edge : (p > edge ? edge : p);
+}
+
+// The step's arc from the scanned position: the beam's own step when the
+// scan is at the beam, else the same step from the angle asked for, cut at
+// the sector limits alike.
+static void scanArc(ScanWindow* w) {
+    double from = w->pos, to = w->pos + w->sense * w->tol;
+    const double own = Wiper_position();
+    if (std::fabs(Num_wrapPi(w->pos - own)) < 1e-5) {
+        Wiper_stepArc(&from, &to);
+    } else if (Wiper_mode() == 1 || Wiper_mode() == 2) {
+        double start, end;
+        Wiper_sectorLimits(&start, &end);
+        from = Num_clamp(from, start, end);
+        to = Num_clamp(to, start, end);
+    }
+    w->lo = std::fmin(from, to);
+    w->hi = std::fmax(from, to);
 }
 
 // The beam's position for the angle. The angle is reduced into -pi..pi and
@@ -358,25 +378,29 @@ static ScanWindow scanWindow(float angle) {
     const double tol = std::fabs((double)(float)(g_runtime.wantedPeriod * Wiper_rate()));
     w.tol = std::isfinite(tol) ? tol : 0.0;
     w.sense = Wiper_rSign() < 0 ? -1 : 1;
+    scanArc(&w);
     return w;
 }
 
+// Measured from the arc's low end around the circle, so that arcs of a
+// sector wider than a half turn (limits beyond +-pi) are matched too.
 static bool inWindow(const ScanWindow& w, float azimuth) {
     if (!std::isfinite(azimuth)) return false;
-    const double q = Num_wrapPi((double)azimuth - w.offset);
-    return std::fabs(q - w.pos) <= w.tol;
+    const double span = w.hi - w.lo;
+    if (span >= kTwoPi) return true;
+    const double d = Num_wrapTwoPi((double)azimuth - w.offset - w.lo);
+    return d <= span + 1e-9 || d >= kTwoPi - 1e-9;
 }
 
 // The bins (of `bins` over the circle) that may hold entries of the
 // window, with one more at each end against rounding at bin edges, in the
 // sense of rotation from the trailing edge. Fills `out` (room for `bins`).
 static int windowBins(const ScanWindow& w, int bins, int (*binOf)(float), int* out) {
-    const double lo = insideTurn(w.pos - w.tol), hi = insideTurn(w.pos + w.tol);
-    const int first = binOf((float)Num_wrapPi(w.offset + lo));
-    const int last = binOf((float)Num_wrapPi(w.offset + std::fmax(lo, hi)));
+    const int first = binOf((float)Num_wrapPi(w.offset + w.lo));
+    const int last = binOf((float)Num_wrapPi(w.offset + w.hi));
     if (first < 0 || last < 0) return 0;
     int n = (last - first + bins) % bins + 3;
-    if (n >= bins || hi - lo >= kPi) n = bins;
+    if (n >= bins || w.hi - w.lo >= kPi) n = bins;
     const int start = (first - 1 + bins) % bins, end = (last + 1) % bins;
     for (int i = 0; i < n; i++)
         out[i] = w.sense > 0 ? (start + i) % bins : ((end - i) % bins + bins) % bins;

@@ -295,7 +295,7 @@ static void nameAndAngle(const char* file, char* name, int* angle) {
     int count = 0;
     char** words = Util_split(Util_baseName(file), '.', &count);
     copyName(name, count >= 1 ? words[0] : "");
-    *angle = count >= 2 ? Num_clamp(atoi(words[1]), -32768, 32767) : 0;
+    *angle = count >= 2 ? (int)Num_clamp(strtol(words[1], nullptr, 10), -32768L, 32767L) : 0;
 }
 
 // Kind 1 adds the extract as the entry's next aspect; kind 2 appends it as

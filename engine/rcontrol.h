@@ -81,6 +81,13 @@ int             RControl_openDefault(RControlSide side = RControlClient);
 int             RControl_usePrivateRing();
 // The process's ring, or null.
 RControlHeader* RControl_header();
+// The key of TRX_CTRL_SHMKEY, or kRControlDefaultKey.
+int             RControl_keyFromEnv();
+// The engine's claim on a ring key (key 0: the key from the environment),
+// held until the process ends: 1 when this process holds it (or the key is
+// 0, a private ring), 0 when another live engine holds it. Touches nothing
+// in the ring.
+int             RControl_claimEngine(int key);
 // Detaches the process's ring and clears the pointer. No program needs it
 // (rings stay attached to the end); tests that open many rings do.
 void            RControl_close();
@@ -95,12 +102,17 @@ void RControl_setSettingsDone(int value);
 // (0) without a ring, for a null name, when the ring is full (19 pending) or
 // its words are out of range. The name is cut to 51 characters and the texts
 // to 99; a null text leaves that field as it was. Posting processes are held
-// apart by a lock per key, so two posters never claim one slot.
+// apart by a lock per key, so two posters never claim one slot; a client
+// waits at most 500 ms for it, the engine not at all (refused: 0).
 int RControl_post(const char* name, int i0, int i1, int i2, float f0, float f1, float f2,
                   const char* s0, const char* s1, const char* s2);
-// Posts `name` without arguments and, only when the slot is taken, clears
-// settingsDone in the same locked step (before the engine can see the slot).
+// Posts `name` without arguments after clearing settingsDone (before the
+// engine can see the slot). The word is cleared also when the post is
+// refused, so a client waiting for 1 sees that its batch was not taken.
 int RControl_postClearingSettingsDone(const char* name);
+// RControl_post of a whole slot image: 1 posted, 0 refused, -1 the poster
+// lock is held by another program past this side's wait (try again later).
+int RControl_postImage(const RControlSlot& image);
 
 // ---- Consuming (the engine's dispatcher)
 // Slot i of the process's ring; null without a ring or outside 0..19.
@@ -109,7 +121,10 @@ RControlSlot* RControl_slot(int i);
 // whole. A count below 0 or above 19, or a writeIndex outside 0..19, is a
 // broken ring: one log line, then pending := 0 and readIndex := writeIndex
 // (writeIndex := 0 first when it was out of range); the result is then 0.
-// 0 without a ring.
+// Words in range that disagree (the slots from readIndex to writeIndex are
+// not the pending count) are broken too: one log line, then readIndex :=
+// writeIndex - pending, so the latest posts still run. Either repair waits
+// for a frame in which no poster holds the lock. 0 without a ring.
 int  RControl_checkPending();
 // The slot at readIndex (a readIndex outside 0..19 is taken as 0), its name
 // and texts terminated within their fields. Null without a ring.

@@ -33,17 +33,23 @@ static const double kDegToRad = M_PI / 180.0;
 // Where the ray from (x, y) at bearing a, of the given length, leaves the
 // circle of radius r about the screen middle. False when the ray misses the
 // circle (possible for a start outside it): no crossing lies ahead.
-static bool rayLeavesCircle(double x, double y, double a, double length, double r, double* px,
-                            double* py) {
+static bool rayLeavesCircleAt(double x, double y, double a, double length, double ccx, double ccy,
+                              double r, double* px, double* py) {
     double ex, ey;
     Geom_polarOffset(x, y, a, length, &ex, &ey);
     float p1[2], p2[2];
-    const int n = Geom_segmentCircle((float)x, (float)y, (float)ex, (float)ey, 0.0f, 0.0f, (float)r, p1, p2);
+    const int n = Geom_segmentCircle((float)x, (float)y, (float)ex, (float)ey, (float)ccx, (float)ccy, (float)r,
+                                     p1, p2);
     if (n < 1) return false;
     if ((p1[0] - x) * (ex - x) + (p1[1] - y) * (ey - y) <= 0.0) return false;
     *px = p1[0];
     *py = p1[1];
     return true;
+}
+
+static bool rayLeavesCircle(double x, double y, double a, double length, double r, double* px,
+                            double* py) {
+    return rayLeavesCircleAt(x, y, a, length, 0.0, 0.0, r, px, py);
 }
 
 static void formatBearing(char* text, size_t size, int degrees) {
@@ -415,23 +421,23 @@ void Radial_updateLength() {
 }
 
 // Far end of the line at screen bearing b, relative to the PPI centre: on
-// the active ring's circle, else (no ring, or a ray that misses it) at the
-// line's length.
+// the centred ring's circle when that ring is on, else on the off-centre
+// ring's circle as last built (also while it is off: with both rings off the
+// lines end where that ring would stand); at the line's length for a ray
+// that misses the circle.
 static void radialEnd(double b, double* ex, double* ey) {
     const double cx = g_radarView.centreX, cy = g_radarView.centreY;
-    double len = s_radial.length;
-    if (CRing_isOn()) {
-        double px, py;
-        if (rayLeavesCircle(cx, cy, b, 2.0 * CRing_radius(), CRing_radius(), &px, &py)) {
-            *ex = px - cx;
-            *ey = py - cy;
-            return;
-        }
-    } else if (ARing_isOn()) {
-        len = ARing_radius();
+    double px, py;
+    const bool hit = CRing_isOn()
+                         ? rayLeavesCircle(cx, cy, b, 2.0 * CRing_radius(), CRing_radius(), &px, &py)
+                         : rayLeavesCircleAt(cx, cy, b, 2.0 * ARing_radius(), 0.0, cy, ARing_radius(), &px, &py);
+    if (hit) {
+        *ex = px - cx;
+        *ey = py - cy;
+        return;
     }
-    *ex = std::sin(b) * len;
-    *ey = std::cos(b) * len;
+    *ex = std::sin(b) * s_radial.length;
+    *ey = std::cos(b) * s_radial.length;
 }
 
 void Radial_build() {
@@ -445,8 +451,12 @@ void Radial_build() {
         radialEnd((d + g_runtime.rotationOffset) * kDegToRad, &ex, &ey);
         l.endX = (float)ex;
         l.endY = (float)ey;
-        l.labelX = Num_toShort(ex / 2.0);
-        l.labelY = Num_toShort(ey / 2.0);
+        // With a ring on the label sits halfway to it, else halfway along
+        // the line's length.
+        const double b = (d + g_runtime.rotationOffset) * kDegToRad;
+        const bool ringOn = CRing_isOn() || ARing_isOn();
+        l.labelX = Num_toShort(ringOn ? ex / 2.0 : std::sin(b) * s_radial.length / 2.0);
+        l.labelY = Num_toShort(ringOn ? ey / 2.0 : std::cos(b) * s_radial.length / 2.0);
         l.degrees = (int16_t)d;
         l.bearing = (float)(d * kDegToRad);
         if (d % 90 == 0) l.label[0] = '\0';

@@ -211,7 +211,17 @@ int Runtime_windowSizeFromEnv() {
     return (int)n;
 }
 
+// A second engine on a ring key would reset the first one's ring, share its
+// bank and truncate its log: it ends here, before it touches any of them.
+static void claimRingOrEnd() {
+    if (RControl_claimEngine(0)) return;
+    fprintf(stderr, "terux: another engine is already running on command ring key 0x%X; this one ends\n",
+            (unsigned)RControl_keyFromEnv());
+    exit(1);
+}
+
 void Runtime_init() {
+    claimRingOrEnd();
     RangeGateDb_init();
     Module_loadEchoTexture();
     Runtime_setZoom(1);
@@ -312,6 +322,7 @@ void Runtime_update() {
     }
     RControl_process();
     Udp_dispatch();
+    Log_tick();
 }
 
 // A figure of the information line: saturated, and 0 when it is not a

@@ -3,7 +3,9 @@
 //
 // Sections: names and keys, the mapping table, attaching, detaching.
 // Attach and create run under a per-key guard lock, so that "is there a live
-// segment?" and "make one" are one step for all processes. A segment counts
+// segment?" and "make one" are one step for all processes. Lock files are
+// opened once per process and kept; no lock is waited on for more than
+// kShmGuardWaitMs, since the other holder may be a stopped program. A segment counts
 // as live while some process holds it (plat_shm.h); one that nobody holds is
 // left over from ended processes and is removed on sight. The table lives in
 // s_shm; the system calls are in platform/posix_shm.cpp.
@@ -15,12 +17,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "log.h"
 #include "plat_shm.h"
+
+// One lock file of this process, opened at its first use and kept open
+// until the process ends.
+struct ShmLockRow {
+    int  key;            // segment key
+    char purpose[12];    // "guard", "post", "engine"; empty marks a free row
+    int  handle;         // the open lock file
+    int  taken;          // 1 while this process holds the lock
+    long owner;          // process that opened it; a forked child opens its own
+};
 
 struct ShmState {
     ShmMapping rows[kShmMaxMappings];  // rows 0..count-1 are in use or free (null address)
     int count;                         // rows below this index have been used
     int exitHookSet;                   // 1 once the release at process end is registered
+    ShmLockRow locks[kShmMaxLocks];    // lock files opened by this process
 };
 
 static ShmState s_shm;
@@ -38,16 +52,101 @@ static void lockName(int key, const char* purpose, char* out, size_t outSize) {
     snprintf(out, outSize, "/%d.%s", key, purpose);
 }
 
-int Shm_lockKey(int key, const char* purpose) {
+static void releaseAllAtExit();
+
+static void ensureExitHook() {
+    if (s_shm.exitHookSet) return;
+    s_shm.exitHookSet = 1;
+    atexit(releaseAllAtExit);
+}
+
+// Rows inherited through a fork share their open (and its lock) with the
+// parent: the child forgets them, closing only its copy of the descriptor.
+static void forgetInheritedLocks() {
+    const long self = Plat_processId();
+    for (ShmLockRow& row : s_shm.locks) {
+        if (!row.purpose[0] || row.owner == self) continue;
+        Plat_shmClose(row.handle);
+        row = ShmLockRow{};
+    }
+}
+
+static ShmLockRow* findLockRow(int key, const char* purpose) {
+    forgetInheritedLocks();
+    for (ShmLockRow& row : s_shm.locks)
+        if (row.purpose[0] && row.key == key && strcmp(row.purpose, purpose) == 0) return &row;
+    return nullptr;
+}
+
+// A full table gives up a lock file this process does not hold at the
+// moment: a test program may go through many keys.
+static ShmLockRow* freeLockRow() {
+    for (ShmLockRow& row : s_shm.locks)
+        if (!row.purpose[0]) return &row;
+    for (ShmLockRow& row : s_shm.locks) {
+        if (row.taken) continue;
+        char name[64];
+        lockName(row.key, row.purpose, name, sizeof name);
+        Plat_lockClose(name, row.handle);
+        row = ShmLockRow{};
+        return &row;
+    }
+    return nullptr;
+}
+
+static ShmLockRow* openLockRow(int key, const char* purpose) {
+    ShmLockRow* row = findLockRow(key, purpose);
+    if (row) return row;
+    row = freeLockRow();
+    if (!row) return nullptr;
     char name[64];
     lockName(key, purpose, name, sizeof name);
-    return Plat_shmLock(name);
+    const int handle = Plat_lockOpen(name);
+    if (handle < 0) return nullptr;
+    *row = ShmLockRow{key, {}, handle, 0, Plat_processId()};
+    snprintf(row->purpose, sizeof row->purpose, "%s", purpose);
+    ensureExitHook();
+    return row;
+}
+
+// A lock file removed under us (its last other user ended) is opened again
+// by name; twice in a row cannot happen without a fault, so two retries do.
+int Shm_lockKey(int key, const char* purpose, int waitMs) {
+    ShmLockRow* row = openLockRow(key, purpose);
+    if (!row || row->taken) return -1;
+    for (int attempt = 0; attempt < 3; attempt++) {
+        const int got = Plat_lockTake(row->handle, waitMs);
+        if (got == 1) {
+            row->taken = 1;
+            return row->handle;
+        }
+        if (got == 0) return -1;
+        char name[64];
+        lockName(key, purpose, name, sizeof name);
+        Plat_shmClose(row->handle);
+        row->handle = Plat_lockOpen(name);
+        if (row->handle < 0) {
+            *row = ShmLockRow{};
+            return -1;
+        }
+    }
+    return -1;
 }
 
 void Shm_unlockKey(int key, const char* purpose, int handle) {
-    char name[64];
-    lockName(key, purpose, name, sizeof name);
-    Plat_shmUnlock(name, handle);
+    ShmLockRow* row = findLockRow(key, purpose);
+    if (!row || handle < 0 || row->handle != handle || !row->taken) return;
+    Plat_lockRelease(handle);
+    row->taken = 0;
+}
+
+// Says on the terminal and in the log that a lock stayed held past its
+// wait; the caller then goes on without the segment.
+static void reportBusyLock(int key, const char* purpose, int waitMs) {
+    fprintf(stderr, "Shared segment %d: its %s lock stayed held by another program for %d ms\n",
+            key, purpose, waitMs);
+    Log_printf("Shared segment %d: its %s lock stayed held by another program for %d ms\n",
+               key, purpose, waitMs);
 }
 
 static int hexValue(char c) {
@@ -125,7 +224,7 @@ static void removeIfUnheld(const char* name) {
 static void releaseHold(const ShmMapping& row) {
     char name[32];
     Shm_segmentName(row.key, name, sizeof name);
-    const int guard = Shm_lockKey(row.key, kGuardPurpose);
+    const int guard = Shm_lockKey(row.key, kGuardPurpose, kShmGuardWaitMs);
     Plat_shmClose(row.handle);
     if (guard < 0) return;
     removeIfUnheld(name);
@@ -147,14 +246,19 @@ static void releaseAllAtExit() {
         row.address = nullptr;
         row.handle = -1;
     }
+    forgetInheritedLocks();
+    for (ShmLockRow& lock : s_shm.locks) {
+        if (!lock.purpose[0]) continue;
+        char name[64];
+        lockName(lock.key, lock.purpose, name, sizeof name);
+        Plat_lockClose(name, lock.handle);
+        lock = ShmLockRow{};
+    }
 }
 
 static void* recordOrUndo(const ShmMapping& row) {
     if (!Shm_recordMapping(row)) return nullptr;
-    if (row.key != 0 && !s_shm.exitHookSet) {
-        s_shm.exitHookSet = 1;
-        atexit(releaseAllAtExit);
-    }
+    if (row.key != 0) ensureExitHook();
     return row.address;
 }
 
@@ -241,8 +345,11 @@ static void* createNew(const char* name, int size, int key, bool writable) {
 static void* attachShared(int size, int flags, int key, bool writable) {
     char name[32];
     Shm_segmentName(key, name, sizeof name);
-    const int guard = Shm_lockKey(key, kGuardPurpose);
-    if (guard < 0) return nullptr;
+    const int guard = Shm_lockKey(key, kGuardPurpose, kShmGuardWaitMs);
+    if (guard < 0) {
+        reportBusyLock(key, kGuardPurpose, kShmGuardWaitMs);
+        return nullptr;
+    }
     void* user = nullptr;
     long long bytes = 0;
     const int fd = openLive(name, writable, &bytes);

@@ -19,6 +19,11 @@ static_assert(sizeof(ShmHeader) == 12, "the header is 12 bytes on every side of 
 
 constexpr int32_t kShmMagic = 652344;
 constexpr int kShmMaxMappings = 10;
+constexpr int kShmMaxLocks = 16;       // lock files kept open; a few per key in use
+// Longest wait for a segment's guard lock: another program holds it only
+// for the few system calls of an attach, so a longer hold is a program
+// that stopped while holding it.
+constexpr int kShmGuardWaitMs = 300;
 
 // Flags of Shm_attach. ShmReadOnly wins when both 2 and 4 are given.
 enum ShmFlags {
@@ -70,6 +75,10 @@ void Shm_segmentName(int key, char* out, size_t outSize);
 int  Shm_keyFromEnv(const char* var, int defaultKey);
 
 // A lock between processes, one per key and purpose (e.g. "guard", "post").
-// Returns a handle >= 0, or -1 when it cannot be taken.
-int  Shm_lockKey(int key, const char* purpose);
+// Its lock file is opened once per process and kept until the process ends,
+// when it is removed unless another program still holds it. Tries for at
+// most waitMs (0: once; < 0: without limit). Returns a handle >= 0, or -1
+// when the lock is held elsewhere past the wait (or this process holds it
+// already) or its file cannot be made.
+int  Shm_lockKey(int key, const char* purpose, int waitMs);
 void Shm_unlockKey(int key, const char* purpose, int handle);

@@ -13,6 +13,7 @@
 #include "log.h"
 #include "num.h"
 #include "plat.h"
+#include "rcontrol.h"
 #include "wiper.h"
 
 #include <cmath>
@@ -20,6 +21,27 @@
 // Longest single sleep, in wanted periods. Slack piled up while the engine
 // was asynchronous or externally swept must not freeze it later.
 static const double kMaxSleepPeriods = 2.0;
+// A sleep is taken in slices of at most this many ms, with the stop
+// requests looked at between them: at a rate of 0.1 Hz a frame sleeps for
+// seconds, and a stop must not wait for it.
+static const int kSleepSliceMs = 20;
+
+// A signal, a cleared engine-running word or a close request of the window.
+static bool stopWanted() {
+    if (Plat_stopRequested() || Plat_closeRequested()) return true;
+    RControlHeader* ring = RControl_header();
+    return ring && __atomic_load_n(&ring->engineRunning, __ATOMIC_ACQUIRE) == 0;
+}
+
+// The frame's sleep, ended early by a stop request. The pacing counts the
+// whole sleep as asked, as it would have been without the stop.
+static void sleepUnlessStopped(int ms) {
+    while (ms > 0 && !stopWanted()) {
+        const int slice = ms < kSleepSliceMs ? ms : kSleepSliceMs;
+        g_platClock.sleepMs(slice);
+        ms -= slice;
+    }
+}
 
 void Runtime_initTiming() {
     g_runtime.mouseButton = 0;
@@ -106,7 +128,7 @@ static void paceRealTime() {
         double sleep = g_runtime.sleepBudget;
         if (sleep > kMaxSleepPeriods * wanted) sleep = kMaxSleepPeriods * wanted;
         // Saturated: at a very low frequency two periods exceed an int of ms.
-        g_platClock.sleepMs(Num_toInt(sleep * 1000.0));
+        sleepUnlessStopped(Num_toInt(sleep * 1000.0));
         g_runtime.simTime += sleep;
         g_runtime.sleepBudget = 0;
     }

@@ -15,6 +15,7 @@
 #include "records.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,6 +45,8 @@ uint16_t Udp_portFromEnv() {
     if (!whole || port < 1 || port > 65535) {
         Log_printf("TERUX_PORT \"%s\" is not a port number in 1..65535; using %d\n",
                    text, (int)kUdpDefaultPort);
+        fprintf(stderr, "TERUX_PORT \"%.40s\" is not a port number in 1..65535; using %d\n",
+                text, (int)kUdpDefaultPort);
         return kUdpDefaultPort;
     }
     return (uint16_t)port;

@@ -30,6 +30,7 @@ constexpr int kMaxExponent = 9;         // characters of a scanned exponent
 
 struct UtilState {
     char* ring[kRingSlots];                          // heap results, null until used
+    size_t ringBytes[kRingSlots];                    // bytes of each slot's buffer
     int   ringIndex;                                 // next slot; -1 before the first result
     char  words[kUtilWordCount][kUtilWordSize];      // the word table's texts
     char* wordTable[kUtilWordCount];                 // what Util_split hands out
@@ -39,7 +40,7 @@ struct UtilState {
     char* beforeLastCopy;                            // Str_beforeLast's copy, or null
 };
 
-static UtilState s_util = {{}, -1, {}, {}, 0, {}, nullptr, nullptr};
+static UtilState s_util = {{}, {}, -1, {}, {}, 0, {}, nullptr, nullptr};
 
 static char s_empty[1] = {0};   // the shared empty result; never written
 
@@ -57,7 +58,13 @@ static char* allocOrDie(size_t bytes) {
     return p;
 }
 
-static char* ringNew(size_t len) { return allocOrDie(len + kRingSlack); }
+// The size of the buffer last made, for the slot that keeps it.
+static size_t s_lastRingBytes;
+
+static char* ringNew(size_t len) {
+    s_lastRingBytes = len + kRingSlack;
+    return allocOrDie(s_lastRingBytes);
+}
 
 static char* ringKeep(char* buf) {
     if (s_util.ringIndex < 0) {
@@ -67,8 +74,16 @@ static char* ringKeep(char* buf) {
     if (s_util.ringIndex >= kRingSlots) s_util.ringIndex = 0;
     free(s_util.ring[s_util.ringIndex]);
     s_util.ring[s_util.ringIndex] = buf;
+    s_util.ringBytes[s_util.ringIndex] = s_lastRingBytes;
     s_util.ringIndex++;
     return buf;
+}
+
+size_t Util_ringBytes(const char* result) {
+    if (!result || s_util.ringIndex < 0) return 0;
+    for (int i = 0; i < kRingSlots; i++)
+        if (s_util.ring[i] == result) return s_util.ringBytes[i];
+    return 0;
 }
 
 static char* ringCopy(const char* text, size_t len) {
@@ -252,7 +267,6 @@ struct NumberText {
     int  mantissaLen;
     char exponent[kMaxExponent + 1];
     int  exponentLen;
-    bool hasDigit;   // the mantissa holds at least one digit
 };
 
 static bool addChar(char* text, int* len, int max, char c) {
@@ -278,7 +292,6 @@ static bool takeChar(NumberText* t, int* state, char c) {
     if (c >= '0' && c <= '9') {
         if (*state == 2) return addChar(t->exponent, &t->exponentLen, kMaxExponent, c);
         *state = 1;
-        t->hasDigit = true;
         return addChar(t->mantissa, &t->mantissaLen, kMaxMantissa, c);
     }
     if (c == 'e') {
@@ -312,8 +325,8 @@ const char* Util_parseNumber(const char* p, char sep, float* value, int* error) 
         if (c == sep || c == ' ') continue;
         if (!takeChar(&t, &state, c)) return p;
     }
-    // A sign or an exponent alone is not a number.
-    if (!t.hasDigit) return p;
+    // A sign or an exponent alone reads as 0 without an error, as the data
+    // files' readers have always taken it.
     float v = (float)strtod(t.mantissa, nullptr);
     if (state == 2) v *= powf(10.0f, (float)atoi(t.exponent));
     if (!std::isfinite(v)) return p;
@@ -552,6 +565,18 @@ int Util_readFloat(FILE* file, float* value) {
     const float v = strtof(word, &end);
     if (*end != 0 || !std::isfinite(v)) return 0;
     *value = v;
+    return 1;
+}
+
+int Util_readInts(FILE* file, int* values, int n) {
+    for (int i = 0; i < n; i++)
+        if (!Util_readInt(file, &values[i])) return 0;
+    return 1;
+}
+
+int Util_readFloats(FILE* file, float* values, int n) {
+    for (int i = 0; i < n; i++)
+        if (!Util_readFloat(file, &values[i])) return 0;
     return 1;
 }
 

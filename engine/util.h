@@ -11,6 +11,7 @@
 //   - one static copy each for Str_afterLast and Str_beforeLast.
 // Single engine thread only: none of this is re-entrant.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 // TAB LF CR blank & ( ) * + , - / : ; < = > [ ] |
@@ -21,6 +22,10 @@ int Util_isDelimiter(char c);
 char* Util_tempBuffer(int len);
 // Ring: a followed by b; a null text counts as empty.
 char* Util_concat(const char* a, const char* b);
+// The bytes of the ring buffer that holds `result` while the ring still
+// keeps it; 0 once ten further results have taken its slot (or for a text
+// the ring never made).
+size_t Util_ringBytes(const char* result);
 // Ring: the n-th field (n of 1 or less: the first) of fields separated by
 // single `sep` characters; empty fields count, a missing field is empty.
 char* Util_field(const char* text, int n, char sep);
@@ -113,6 +118,9 @@ const char* Str_beforeLast(char c, const char* text);
 // when the word is not wholly such a number (*value untouched).
 int Util_readInt(FILE* file, int* value);
 int Util_readFloat(FILE* file, float* value);
+// n such numbers in a row into values; 0 at the first that is missing.
+int Util_readInts(FILE* file, int* values, int n);
+int Util_readFloats(FILE* file, float* values, int n);
 // Opens root + folder + file as a text file (Plat_openText); null when
 // root is null (an unset variable) or the file does not open.
 FILE* Util_openTextIn(const char* root, const char* folder, const char* file);

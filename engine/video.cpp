@@ -52,9 +52,10 @@ static RawVideoState s_video = [] {
 // Vertices of one draw, sent to GL whenever the arrays fill up.
 constexpr int kVideoBatchVertices = 16384;
 struct VideoBatch {
-    float*   xy;      // 2 per vertex
-    uint8_t* rgb;     // 3 per vertex
-    int      count;   // vertices waiting
+    float*   xy;          // 2 per vertex
+    uint8_t* rgb;         // 3 per vertex
+    int      count;       // vertices waiting
+    unsigned primitive;   // GL_POINTS or GL_LINES, of the vertices waiting
 };
 static VideoBatch s_videoBatch;
 
@@ -66,6 +67,7 @@ static void allocLine(RawVideoLine* line, int capacity) {
     line->points = (VideoPoint*)calloc((size_t)capacity, sizeof(VideoPoint));
     line->capacity = line->points ? capacity : 0;
     line->count = 0;
+    line->runCount = 0;
 }
 
 int RawVideo_init() {
@@ -104,9 +106,13 @@ void RawVideo_setPointBudget(int n) { s_video.pointBudget = n < 1 ? 1 : n; }
 void RawVideo_free() {
     for (RawVideoLine& line : s_video.lines) {
         free(line.points);
+        free(line.runs);
         line.points = nullptr;
+        line.runs = nullptr;
         line.capacity = 0;
         line.count = 0;
+        line.runCapacity = 0;
+        line.runCount = 0;
     }
 }
 
@@ -212,11 +218,46 @@ static void projectBScope(RawVideoLine* line) {
     }
 }
 
+// The window pixel of a screen position: two screen units a pixel.
+static int pixelOf(int v) { return v >> 1; }
+
+// Samples are drawn in order, the later over the earlier: of the samples
+// whose runs start in one pixel with as many points, only the last one
+// shows, and the others are left out of the runs.
+static bool hiddenByNext(const VideoPoint& p, const VideoPoint& q) {
+    return !q.offView && p.n == q.n && pixelOf(p.x) == pixelOf(q.x) && pixelOf(p.y) == pixelOf(q.y);
+}
+
+// A line whose runs cannot get room keeps none: it is not drawn.
+static void makeRuns(RawVideoLine* line) {
+    line->runCount = 0;
+    if (line->count > line->runCapacity) {
+        VideoRun* grown = (VideoRun*)realloc(line->runs, (size_t)line->count * sizeof(VideoRun));
+        if (!grown) return;
+        line->runs = grown;
+        line->runCapacity = line->count;
+    }
+    for (int i = 0; i < line->count; i++) {
+        const VideoPoint& p = line->points[i];
+        if (p.offView) break;
+        if (i + 1 < line->count && hiddenByNext(p, line->points[i + 1])) continue;
+        VideoRun& r = line->runs[line->runCount++];
+        r.intensity = p.intensity;
+        r.single = p.n == 1;
+        r.x0 = r.single ? (float)p.x : p.x + p.dx;
+        r.y0 = r.single ? (float)p.y : p.y + p.dy;
+        r.x1 = p.x + p.n * p.dx;
+        r.y1 = p.y + p.n * p.dy;
+    }
+}
+
 void RawVideo_projectLine(RawVideoLine* line) {
     if (!line) return;
     const int mode = g_runtime.radarMode;
     if (mode == 1 || mode == 2) projectPpi(line, mode);
     else if (mode == 4) projectBScope(line);
+    else return;
+    makeRuns(line);
 }
 
 void RawVideo_rebuild() {
@@ -224,10 +265,16 @@ void RawVideo_rebuild() {
 }
 
 // ---- Drawing
+//
+// A run of n points along the arc is the straight row of points from
+// (x + dx, y + dy) to (x + n dx, y + n dy), one point size apart: it is sent
+// as one line segment of that width, which lights the same pixels at a
+// fraction of the cost. The projection leaves out the samples that later
+// ones hide (makeRuns).
 
 static void flushBatch() {
     if (s_videoBatch.count == 0) return;
-    glDrawArrays(GL_POINTS, 0, s_videoBatch.count);
+    glDrawArrays(s_videoBatch.primitive, 0, s_videoBatch.count);
     s_videoBatch.count = 0;
 }
 
@@ -237,37 +284,49 @@ static uint8_t colourByte(float v) {
     return (uint8_t)(v * 255.0f + 0.5f);
 }
 
+// Room for `vertices` more of `primitive`; a change of primitive sends
+// what waits first, so the drawing order stays that of the samples.
+static void batchBegin(GLenum primitive, int vertices) {
+    if (s_videoBatch.primitive != primitive || s_videoBatch.count + vertices > kVideoBatchVertices) {
+        flushBatch();
+        s_videoBatch.primitive = primitive;
+    }
+}
+
 static void batchVertex(float x, float y, const uint8_t rgb[3]) {
-    if (s_videoBatch.count == kVideoBatchVertices) flushBatch();
     const int i = s_videoBatch.count++;
     s_videoBatch.xy[2 * i] = x;
     s_videoBatch.xy[2 * i + 1] = y;
     memcpy(&s_videoBatch.rgb[3 * i], rgb, 3);
 }
 
-// The points of one line up to its first sample off the view; returns the
-// samples drawn as one single point.
+// Returns the samples drawn as one single point.
 static int drawLine(const RawVideoLine& line, float b) {
     const float* base = g_runtime.baseColor;
     int singles = 0;
-    for (int i = 0; i < line.count; i++) {
-        const VideoPoint& p = line.points[i];
-        if (p.offView) break;
-        const float f = b * p.intensity;
+    for (int i = 0; i < line.runCount; i++) {
+        const VideoRun& r = line.runs[i];
+        const float f = b * r.intensity;
         const uint8_t rgb[3] = {colourByte(base[0] * f), colourByte(base[1] * f), colourByte(base[2] * f)};
-        if (p.n == 1) {
-            batchVertex((float)p.x, (float)p.y, rgb);
+        if (r.single) {
+            batchBegin(GL_POINTS, 1);
+            batchVertex(r.x0, r.y0, rgb);
             singles++;
             continue;
         }
-        for (int j = 1; j <= p.n; j++) batchVertex(p.x + j * p.dx, p.y + j * p.dy, rgb);
+        batchBegin(GL_LINES, 2);
+        batchVertex(r.x0, r.y0, rgb);
+        batchVertex(r.x1, r.y1, rgb);
     }
     return singles;
 }
 
 void RawVideo_draw() {
     if (!s_videoBatch.xy || !s_videoBatch.rgb) return;
-    glPointSize((float)Num_toInt(s_video.pointSize));
+    const float size = (float)Num_toInt(s_video.pointSize);
+    glPushAttrib(GL_LINE_BIT | GL_POINT_BIT);
+    glPointSize(size);
+    glLineWidth(size);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(2, GL_FLOAT, 0, s_videoBatch.xy);
@@ -275,12 +334,13 @@ void RawVideo_draw() {
     int drawn = 0;
     for (const RawVideoLine& line : s_video.lines) {
         const float b = g_runtime.contrast * line.life;
-        if (line.hidden || b == 0.0f || !line.points) continue;
+        if (line.hidden || b == 0.0f) continue;
         drawn += drawLine(line, b);
     }
     flushBatch();
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    glPopAttrib();
     s_video.lastDrawn = drawn;
     if (++s_video.frameCounter > kAdaptEvery) {
         RawVideo_adaptStep(drawn);
@@ -305,15 +365,13 @@ void RawVideo_decay() {
 // ---- Lines
 
 void RawVideo_clear() {
-    for (RawVideoLine& line : s_video.lines) {
-        line.count = 0;
-        line.life = 1.0f;
-    }
+    for (int d = 0; d < kVideoLines; d++) RawVideo_resetLine(d);
 }
 
 void RawVideo_resetLine(int d) {
     if (d < 0 || d >= kVideoLines) return;
     s_video.lines[d].count = 0;
+    s_video.lines[d].runCount = 0;
     s_video.lines[d].life = 1.0f;
 }
 

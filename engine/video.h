@@ -23,6 +23,14 @@ struct VideoPoint {
     int32_t offView;     // 1: this sample and the rest of its line are not drawn
 };
 
+// What the draw sends for one sample: a point, or the run as one segment.
+struct VideoRun {
+    float   x0, y0;      // the point, or the run's first point
+    float   x1, y1;      // the run's last point
+    float   intensity;   // the sample's
+    int32_t single;      // 1: one point at (x0, y0)
+};
+
 // One degree of video.
 struct RawVideoLine {
     int32_t     count;        // samples in use
@@ -31,6 +39,11 @@ struct RawVideoLine {
     float       azimuthDeg;   // the whole degree
     float       life;         // 1.0 when filled, fades to 0
     VideoPoint* points;       // capacity entries, owned by the line
+    // The samples as the draw sends them, made by each projection: up to the
+    // first sample off the view, without those that a later one hides.
+    VideoRun*   runs;         // runCapacity entries, owned by the line
+    int32_t     runCount;
+    int32_t     runCapacity;
 };
 
 // ---- Set-up and settings

@@ -128,20 +128,23 @@ void Wiper_restart() {
     s_wiper.turnFlag = 1;
 }
 
-// Only the two sweep modes exist; a new one restarts the beam in the middle
-// of the sector with the turn flag raised.
+// Any mode is stored; a new one restarts the beam in the middle of the
+// sector with the turn flag raised. Modes other than 1 and 2 only turn the
+// beam on, without turns (Wiper_step).
 void Wiper_setMode(int mode) {
-    if (mode != 1 && mode != 2) return;
     if (mode != s_wiper.mode) Wiper_restart();
     s_wiper.mode = mode;
 }
 
-// The range rings and radial lines follow the sector, so both rebuild.
+// The limits are stored as given: a sector wider than a half turn each way
+// (0 .. 270 degrees) keeps its width, which the sector test, the B-scope and
+// the A/R window read alike. The range rings and radial lines follow the
+// sector, so both rebuild.
 void Wiper_setAperture(float start, float end) {
     if (!std::isfinite(start) || !std::isfinite(end)) return;
     CGrid_resetSweepMark();
-    s_wiper.sectorStart = clampToPi(start);
-    s_wiper.sectorEnd = clampToPi(end);
+    s_wiper.sectorStart = start;
+    s_wiper.sectorEnd = end;
     s_wiper.fullCircle = (s_wiper.sectorStart <= -kFullCircleLimit && s_wiper.sectorEnd >= kFullCircleLimit);
     if (s_wiper.position > s_wiper.sectorEnd) s_wiper.position = s_wiper.sectorEnd;
     if (s_wiper.position < s_wiper.sectorStart) s_wiper.position = s_wiper.sectorStart;
@@ -230,6 +233,14 @@ static void stepBackAndForth() {
     }
 }
 
+// A beam that only advances (modes other than 1 and 2) would grow without
+// bound and lose its precision over a long run; a whole turn less is the
+// same direction, and no turn is counted for it.
+static double keepWithinATurn(double p) {
+    if (p > 2.0 * M_PI || p < -2.0 * M_PI) return std::fmod(p, 2.0 * M_PI);
+    return p;
+}
+
 // With an external sweep the client reports the turns (frame pacing counts
 // them), so the step does not count them again.
 static bool externalSweepOn() {
@@ -237,11 +248,25 @@ static bool externalSweepOn() {
     return bank && __atomic_load_n(&bank->externalSweep, __ATOMIC_ACQUIRE) != 0;
 }
 
+// The arc of the coming step, as Wiper_step will take it: from the position
+// by the frame's step in the sense of rotation, stopped at the sector limit
+// where a turn or a reversal will stop the beam.
+void Wiper_stepArc(double* from, double* to) {
+    const double start = s_wiper.position;
+    double end = start + (float)(g_runtime.wantedPeriod * s_wiper.rate * s_wiper.rSign);
+    if (!std::isfinite(end)) end = start;
+    if (s_wiper.mode == 1 || s_wiper.mode == 2)
+        end = Num_clamp(end, s_wiper.sectorStart, s_wiper.sectorEnd);
+    if (from) *from = start;
+    if (to) *to = end;
+}
+
 int Wiper_step() {
     s_wiper.turnFlag = 0;
     s_wiper.position += (float)(g_runtime.wantedPeriod * s_wiper.rate * s_wiper.rSign);
     if (s_wiper.mode == 1) stepCyclic();
     else if (s_wiper.mode == 2) stepBackAndForth();
+    else s_wiper.position = keepWithinATurn(s_wiper.position);
     if (s_wiper.turnFlag != 0 && !externalSweepOn()) Wiper_countTurn();
     return s_wiper.turnFlag;
 }

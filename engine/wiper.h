@@ -12,8 +12,8 @@
 void Wiper_setrSign(int s);                    // -1 for a negative s, else +1
 void Wiper_display(int on);                    // non-zero draws the beam line
 void Wiper_setBeamOffset(float offset);        // rad, clamped to -pi..pi
-void Wiper_setAperture(float start, float end);  // rad, relative to the beam offset
-void Wiper_setMode(int mode);                  // 1 cyclic, 2 back and forth; others ignored
+void Wiper_setAperture(float start, float end);  // rad, relative to the beam offset, stored as given
+void Wiper_setMode(int mode);                  // 1 cyclic, 2 back and forth; any other only advances
 void Wiper_setIncrement(float rate);           // wanted rate, rad/s
 void Wiper_setBeamIntensity(float f);          // factor on the base colour
 void Wiper_setBeamWidth(int n);                // line width of the beam
@@ -26,6 +26,9 @@ void Wiper_updateLength();                     // beam length from the active ri
 int    Wiper_step();                  // advances the beam; returns the turn flag
 void   Wiper_countTurn();             // counts a turn and measures rpm
 void   Wiper_setPosition(float a);    // external sweep: rad, reduced into -pi..pi
+// The arc the next Wiper_step crosses, rad relative to the beam offset, in
+// the order the beam crosses it; cut at the sector limits in modes 1 and 2.
+void   Wiper_stepArc(double* from, double* to);
 void   Wiper_setRate(double rate);    // rad/s used by the next step
 double Wiper_rate();                  // rad/s of this frame's step
 double Wiper_baseRate();              // wanted rate, rad/s

@@ -59,6 +59,7 @@ void InformDlg_create(const std::string& imagePath) {
     d.tf_lbl.onChange = tf_lblClicked;
     d.btn_Ok = Forms_control(FormButton, "btn_Ok", "OK", -1, 153, 115, 89, 25);
     d.btn_Ok.onChange = btn_OkClick;
+    d.btn_Ok.defaultButton = true;
     for (FormControl* c : {&d.Panel1, &d.Image1, &d.ms_text, &d.tf_lbl, &d.btn_Ok}) Forms_addControl(&d.form, c);
     forgetLink();
 }

@@ -34,10 +34,10 @@
 #include "commands.def"
 #undef TERUX_COMMAND
 
-// send_endSettings: posts "endSettings" and, only when the ring took it,
-// sets settingsDone to 0 first, so a client waiting for 1 knows the engine
-// has carried out every command posted before. On a full ring (or without a
-// ring) it returns 0 and leaves the word alone.
+// send_endSettings: sets settingsDone to 0, then posts "endSettings", so a
+// client waiting for 1 knows the engine has carried out every command posted
+// before. On a full ring the word is still cleared and the result is 0 (the
+// waiter sees its batch was not taken); without a ring nothing changes.
 
 // Posts a slot the caller has laid out as an RControlSlot (e.g. the payload
 // of a command datagram), all ten fields, texts included. Without a ring it

@@ -13,6 +13,7 @@
 #include "terux_main.h"
 
 #include "informdlgm.h"
+#include "num.h"
 #include "plat.h"
 #include "plat_fs.h"
 #include "plat_http.h"
@@ -126,26 +127,20 @@ static bool onlyNumberCharacters(const std::string& text) {
     return text.find_first_not_of("0123456789+-.eE \t") == std::string::npos;
 }
 
-// A complete, finite decimal number, blanks around it allowed. A half-typed
-// text ("4-", "1e", "") is not a number yet and posts nothing.
+// A complete decimal number that is finite also as a float (it is posted as
+// one), blanks around it allowed. A half-typed text ("4-", "1e", "") is not
+// a number yet and posts nothing.
 static bool readNumber(const std::string& text, double* value) {
     if (!onlyNumberCharacters(text)) return false;
     const char* start = text.c_str();
     char* end = nullptr;
     errno = 0;
     const double v = strtod(start, &end);
-    if (end == start || errno == ERANGE || !std::isfinite(v)) return false;
+    if (end == start || errno == ERANGE || !std::isfinite((float)v)) return false;
     while (*end == ' ' || *end == '\t') end++;
     if (*end != '\0') return false;
     *value = v;
     return true;
-}
-
-static int clampToInt(double v) {
-    if (!(v == v)) return 0;
-    if (v >= (double)INT_MAX) return INT_MAX;
-    if (v <= (double)INT_MIN) return INT_MIN;
-    return (int)v;
 }
 
 // A complete integer, clamped to 32 bits.
@@ -168,6 +163,12 @@ static bool readInteger(const std::string& text, int* value) {
 static double leadingNumber(const std::string& text) {
     const double v = strtod(text.c_str(), nullptr);
     return std::isfinite(v) ? v : 0.0;
+}
+
+// The same, as the float it is posted as (0 when it does not fit one).
+static float leadingFloat(const std::string& text) {
+    const float v = (float)leadingNumber(text);
+    return std::isfinite(v) ? v : 0.0f;
 }
 
 // ---- Paths and launches
@@ -590,8 +591,8 @@ static void cb_grDisplayClick() { send_RangeGateDb_display(s_ui.cb_grDisplay.che
 static void tb_shoreAccChange() { send_CoastDb_setAccuracy((float)s_ui.tb_shoreAcc.position); }
 
 static void saveRangeGates(int (*sender)(float, float, int, int), const FormControl& minDist, const FormControl& maxDist) {
-    sender((float)leadingNumber(s_ui.tf_gr_min_agl.text), (float)leadingNumber(s_ui.tf_gr_max_agl.text),
-           clampToInt(leadingNumber(minDist.text)), clampToInt(leadingNumber(maxDist.text)));
+    sender(leadingFloat(s_ui.tf_gr_min_agl.text), leadingFloat(s_ui.tf_gr_max_agl.text),
+           Num_toInt(leadingNumber(minDist.text)), Num_toInt(leadingNumber(maxDist.text)));
 }
 
 static void bt_rgExtractClick() { saveRangeGates(send_RangeGateDb_saveDot, s_ui.tf_gr_min_dist, s_ui.tf_gr_max_dist); }
@@ -889,7 +890,7 @@ static void buildControlsPage() {
     for (const ControlsBar& b : bars) {
         bar(b.bar, b.name, b.caption, PageControls, 8, y, 160, b.minimum, b.maximum, b.design, b.onChange)->onMouseUp =
             b.onMouseUp;
-        if (b.onEdit) edit(b.shown, b.shownName, "", "0", PageControls, 172, y, 52, b.onEdit)->rightAligned = true;
+        if (b.onEdit) edit(b.shown, b.shownName, "", "0", PageControls, 172, y, 52, b.onEdit);
         else label(b.shown, b.shownName, "---", PageControls, 172, y, 52);
         y += 50;
     }

@@ -30,6 +30,7 @@ void SplashForm_create(const std::string& imagePath) {
     s.lb_build = Forms_control(FormLabel, "lb_build", "", -1, 436, 145, 90, 20);
     s.lb_build.text = " Build 1";
     s.lb_build.colour = 0x808080;
+    s.lb_build.bold = true;
     for (FormControl* c : {&s.splashBmp, &s.lb_build}) Forms_addControl(&s.form, c);
     s.exists = true;
 }

@@ -35,6 +35,7 @@ void WarningDlg_create(const std::string& imagePath) {
     w.wn_text.text = "wn_text";
     w.btn_Ok = Forms_control(FormButton, "btn_Ok", "OK", -1, 153, 105, 89, 25);
     w.btn_Ok.onChange = btn_OkClick;
+    w.btn_Ok.defaultButton = true;
     for (FormControl* c : {&w.Panel1, &w.Image1, &w.wn_text, &w.btn_Ok}) Forms_addControl(&w.form, c);
 }
 

@@ -20,6 +20,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Shared_Image.H>
 #include <FL/Fl_Slider.H>
@@ -150,7 +151,7 @@ static Fl_Widget* makeWidget(FormControl* c, int x, int y) {
         return b;
     }
     case FormButton: {
-        Fl_Button* b = new Fl_Button(x, y, c->w, c->h);
+        Fl_Button* b = c->defaultButton ? new Fl_Return_Button(x, y, c->w, c->h) : new Fl_Button(x, y, c->w, c->h);
         if (c->colour) b->box(FL_NO_BOX);   // a link: coloured words, no frame
         b->callback(onButton, c);
         return b;
@@ -204,6 +205,7 @@ static void placeControl(FormControl* c, int originX, int originY) {
         w->copy_label(c->caption);
     if (c->hint) w->tooltip(c->hint);
     w->labelsize(12);
+    if (c->bold) w->labelfont(FL_HELVETICA_BOLD);
     if (c->colour) w->labelcolor(fl_rgb_color((uchar)(c->colour >> 16), (uchar)(c->colour >> 8), (uchar)c->colour));
     c->widget = w;
     refresh(c);
@@ -211,18 +213,36 @@ static void placeControl(FormControl* c, int originX, int originY) {
 
 // ---- Services
 
+// A form without a place of its own opens centred on the main form (the
+// first built), or on the screen while that is not shown.
+static void placeForm(UiForm* ui) {
+    const Form* form = ui->form;
+    if (form->left >= 0 && form->top >= 0) return;
+    Fl_Window* main = s_ui.forms.empty() ? nullptr : s_ui.forms.front()->window;
+    if (main && main != ui->window && main->shown())
+        ui->window->position(main->x() + (main->w() - form->width) / 2, main->y() + (main->h() - form->height) / 2);
+}
+
 static void refreshForm(Form* form) {
     UiForm* ui = uiOf(form);
     if (!ui) return;
     ui->window->copy_label(form->caption.c_str());
     if (ui->tabs && form->activePage < (int)ui->pages.size()) ui->tabs->value(ui->pages[form->activePage]);
-    if (form->shown && !ui->window->shown()) ui->window->show();
+    if (form->shown && !ui->window->shown()) {
+        // Shown modeless: a form that stays on top floats above the
+        // application's other windows without holding their input.
+        placeForm(ui);
+        ui->window->clear_modal_states();
+        if (form->stayOnTop) ui->window->set_non_modal();
+        ui->window->show();
+    }
     if (!form->shown && ui->window->shown()) ui->window->hide();
 }
 
 static void showModal(Form* form) {
     UiForm* ui = uiOf(form);
     if (!ui) return;
+    placeForm(ui);
     ui->window->copy_label(form->caption.c_str());
     ui->window->set_modal();
     ui->window->show();
@@ -293,11 +313,12 @@ static void quit() {
 // the main window ends the application.
 static void onWindowClose(Fl_Widget*, void* data) {
     UiForm* ui = (UiForm*)data;
-    if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape && ui->form->onClose) return;
+    const bool isMain = ui == s_ui.forms.front();
+    if (isMain && Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
     if (ui->form->onClose) ui->form->onClose();
     ui->form->shown = false;
     ui->window->hide();
-    if (ui == s_ui.forms.front()) quit();
+    if (isMain) quit();
 }
 
 static void onMenu(Fl_Widget*, void* data) {
@@ -314,15 +335,15 @@ static void onTabs(Fl_Widget* w, void* data) {
 
 static void buildMenu(Form* form, int width) {
     Fl_Menu_Bar* bar = new Fl_Menu_Bar(0, 0, width, kMenuHeight);
+    int last = -1;   // the item added last: a separator draws under it
     for (int i = 0; i < form->menuCount; i++) {
         FormMenuItem* item = form->menu[i];
         if (!item->caption) {
-            const int last = bar->size() - 2;   // the item added last, before the end mark
             if (last >= 0) bar->mode(last, bar->mode(last) | FL_MENU_DIVIDER);
             continue;
         }
         const std::string path = std::string(item->menu) + "/" + item->caption;
-        bar->add(path.c_str(), 0, onMenu, item);
+        last = bar->add(path.c_str(), 0, onMenu, item);
     }
 }
 
@@ -394,8 +415,6 @@ bool FormsUi_open() {
 void FormsUi_run() {
     while (!s_ui.quitting && Fl::first_window()) Fl::wait();
 }
-
-void FormsUi_quit() { quit(); }
 
 static void onIdle(void* data) {
     Fl::remove_idle(onIdle, data);

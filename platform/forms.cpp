@@ -151,12 +151,6 @@ void Forms_setCaption(Form* form, const std::string& caption) {
     refreshForm(form);
 }
 
-void Forms_showPage(Form* form, int page) {
-    if (page < 0 || page >= form->pageCount) return;
-    form->activePage = page;
-    refreshForm(form);
-}
-
 // ---- Showing forms
 
 void Forms_show(Form* form) {

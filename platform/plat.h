@@ -33,6 +33,9 @@ bool Plat_windowOpen();
 void Plat_setTitle(const char* title);
 // Takes one pending event without waiting; false when nothing waits.
 bool Plat_nextEvent(PlatEvent* ev);
+// True when a close request or an Escape key waits among the window's
+// events; the event stays queued for Plat_nextEvent. False without a window.
+bool Plat_closeRequested();
 void Plat_swapBuffers();
 // GLUT's fonts need glutInit even in programs that open their own window.
 void Plat_initGlut();
@@ -46,6 +49,7 @@ void Plat_tagGlutWindow(const char* wmClass);
 // program leaves through its normal shutdown (which releases its segments).
 void Plat_watchStopSignals();
 bool Plat_stopRequested();
+int  Plat_stopSignal();   // the signal that asked, 0 when none did
 
 // The frame clock. Tests replace the table with a fake clock and sleep.
 struct PlatClock {

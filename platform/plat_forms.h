@@ -51,8 +51,9 @@ struct FormControl {
     const char* hint;                  // tooltip, or null
     const char* imagePath;             // FormPicture: an image file, or null
     bool        readOnly;              // edits
-    bool        rightAligned;          // edits
     unsigned    colour;                // 0xRRGGBB of the text, 0 for the default
+    bool        bold;                  // the text in bold
+    bool        defaultButton;         // buttons: Enter presses it
     FormEvent   onChange;              // change or click, by the rules above
     FormEvent   onMouseUp;             // track bars: button released over it
     // State.
@@ -125,7 +126,6 @@ void Forms_click(FormControl* c);                       // a button press, or a 
 void Forms_mouseUp(FormControl* c);
 void Forms_enableTimer(FormTimer* timer, bool enabled);
 void Forms_setCaption(Form* form, const std::string& caption);
-void Forms_showPage(Form* form, int page);
 
 // ---- Showing forms
 // The application's main form: it is activated again whenever a modal form
@@ -164,9 +164,8 @@ extern FormsServices g_formsServices;
 bool FormsUi_open();
 // Makes the window and widgets of a form; call once after its controls are added.
 void FormsUi_build(Form* form);
-// Runs the event loop until FormsUi_quit or the last window closes.
+// Runs the event loop until Forms_quit or the last window closes.
 void FormsUi_run();
-void FormsUi_quit();
 // Calls `fn` once, at the first moment the loop has nothing else to do.
 void FormsUi_atIdle(FormEvent fn);
 // Calls `fn` every intervalMs while the loop runs (a periodic chore such as

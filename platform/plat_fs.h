@@ -29,8 +29,9 @@
 // A null path gives the empty text.
 std::string Plat_resolvePath(const char* path);
 
-// fopen of the resolved path. A directory does not open (on Windows it does
-// not either), so "exists and readable" means a file.
+// fopen of the resolved path. Only a regular file opens: a directory, a
+// FIFO or a device is refused at once (null), as a missing file is, so
+// "exists and readable" means a file and no open ever waits.
 FILE* Plat_open(const char* path, const char* mode);
 
 // Opens the resolved path for reading as text: the stream drops each CR that

@@ -8,12 +8,23 @@
 #include <cstddef>
 
 // ---- Named locks
-// An exclusive lock between processes, named like a shm object. Blocks until
-// granted; the handle is >= 0, or -1 when the lock file cannot be made. The
-// lock file is removed on unlock, so nothing stays behind; a waiter that finds
-// its file removed under it starts again on the new one.
-int  Plat_shmLock(const char* name);
-void Plat_shmUnlock(const char* name, int handle);
+// An exclusive lock between processes, named like a shm object. The lock
+// file is opened (made when missing) once and kept open; -1 when it cannot
+// be made.
+int  Plat_lockOpen(const char* name);
+// Takes the lock, trying for at most waitMs (0: one try; < 0: no limit).
+// 1 taken; 0 still held by another open when the time ran out; -1 the file
+// was removed from its name meanwhile (open the name again) or the call
+// failed. Never blocks longer than waitMs when waitMs >= 0.
+int  Plat_lockTake(int handle, int waitMs);
+void Plat_lockRelease(int handle);
+// Closes the handle; when no other open holds the lock at this moment the
+// name is removed first, so a lock file does not outlive its programs. A
+// process that still has the removed file open finds out at its next take.
+void Plat_lockClose(const char* name, int handle);
+// The calling process's id. A lock file opened before a fork is shared with
+// the child (one open, one lock), so each process opens its own.
+long Plat_processId();
 
 // ---- Shared objects
 // Opens an existing object read-write or read-only; *bytes gets its length.

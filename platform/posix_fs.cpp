@@ -9,6 +9,8 @@
 #include "plat_fs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -79,17 +81,36 @@ std::string Plat_resolvePath(const char* path) {
 
 // ---- Opening
 
+// open(2) flags of a stdio mode; -1 for a mode stdio would refuse.
+static int openFlags(const char* mode) {
+    const bool plus = strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r': return plus ? O_RDWR : O_RDONLY;
+    case 'w': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:  return -1;
+    }
+}
+
+// Opened without waiting (a FIFO would block the open until a writer came)
+// and kept only when it is a regular file: a directory, a FIFO or a device
+// is no data file and is refused at once, as a missing file is.
 FILE* Plat_open(const char* path, const char* mode) {
     if (!path || !mode) return nullptr;
+    const int flags = openFlags(mode);
+    if (flags < 0) return nullptr;
     const std::string resolved = Plat_resolvePath(path);
-    FILE* f = fopen(resolved.c_str(), mode);
-    if (!f) return nullptr;
+    const int fd = open(resolved.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
     struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        fclose(f);
-        errno = EISDIR;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENOENT;
         return nullptr;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
     return f;
 }
 

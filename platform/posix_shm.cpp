@@ -10,6 +10,7 @@
 #include "plat_shm.h"
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -27,36 +28,46 @@ static int flockRetry(int fd, int op) {
 
 // ---- Named locks
 
-// The file we hold locked must still be the one the name points to: an
-// unlocker removes the name while it holds the lock, so a waiter that got the
-// lock on a removed file has to start again on the current one.
-static bool stillNamed(const char* name, int fd) {
-    struct stat held, named;
-    if (fstat(fd, &held) != 0) return false;
-    const int check = shm_open(name, O_RDONLY, 0);
-    if (check < 0) return false;
-    const bool same = fstat(check, &named) == 0 && named.st_ino == held.st_ino &&
-                      named.st_dev == held.st_dev;
-    close(check);
-    return same;
+int Plat_lockOpen(const char* name) { return shm_open(name, O_RDWR | O_CREAT, 0600); }
+
+// A file whose last name is gone has no links: a closer removed it while
+// nobody held it, and later takers use a new file under the name.
+static bool stillNamed(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
-int Plat_shmLock(const char* name) {
-    for (;;) {
-        const int fd = shm_open(name, O_RDWR | O_CREAT, 0600);
-        if (fd < 0) return -1;
-        if (flockRetry(fd, LOCK_EX) != 0) {
-            close(fd);
-            return -1;
+static void napOneMs() {
+    timespec ts{0, 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+int Plat_lockTake(int handle, int waitMs) {
+    if (handle < 0) return -1;
+    if (waitMs < 0) {
+        if (flockRetry(handle, LOCK_EX) != 0) return -1;
+    } else {
+        for (int tries = 0;; tries++) {
+            if (flockRetry(handle, LOCK_EX | LOCK_NB) == 0) break;
+            if (errno != EWOULDBLOCK) return -1;
+            if (tries >= waitMs) return 0;
+            napOneMs();
         }
-        if (stillNamed(name, fd)) return fd;
-        close(fd);
     }
+    if (stillNamed(handle)) return 1;
+    flockRetry(handle, LOCK_UN);
+    return -1;
 }
 
-void Plat_shmUnlock(const char* name, int handle) {
+void Plat_lockRelease(int handle) {
+    if (handle >= 0) flockRetry(handle, LOCK_UN);
+}
+
+long Plat_processId() { return (long)getpid(); }
+
+void Plat_lockClose(const char* name, int handle) {
     if (handle < 0) return;
-    shm_unlink(name);
+    if (flockRetry(handle, LOCK_EX | LOCK_NB) == 0 && stillNamed(handle)) shm_unlink(name);
     close(handle);
 }
 

@@ -4,8 +4,12 @@
 #include <csignal>
 
 static volatile sig_atomic_t s_stopRequested = 0;
+static volatile sig_atomic_t s_stopSignal = 0;
 
-static void noteStop(int) { s_stopRequested = 1; }
+static void noteStop(int sig) {
+    s_stopSignal = sig;
+    s_stopRequested = 1;
+}
 
 void Plat_watchStopSignals() {
     struct sigaction sa {};
@@ -17,3 +21,4 @@ void Plat_watchStopSignals() {
 }
 
 bool Plat_stopRequested() { return s_stopRequested != 0; }
+int  Plat_stopSignal() { return s_stopSignal; }

@@ -201,6 +201,20 @@ bool Plat_nextEvent(PlatEvent* ev) {
     return false;
 }
 
+static Bool isCloseEvent(Display*, XEvent* xe, XPointer) {
+    if (xe->type == ClientMessage) return (Atom)xe->xclient.data.l[0] == s_win.deleteAtom;
+    return xe->type == KeyPress && XLookupKeysym(&xe->xkey, 0) == XK_Escape;
+}
+
+// Looks for the event without taking it: the loop still handles it in turn.
+bool Plat_closeRequested() {
+    if (!s_win.display) return false;
+    XEvent xe;
+    if (!XCheckIfEvent(s_win.display, &xe, isCloseEvent, nullptr)) return false;
+    XPutBackEvent(s_win.display, &xe);
+    return true;
+}
+
 void Plat_swapBuffers() {
     if (s_win.display) glXSwapBuffers(s_win.display, s_win.window);
 }

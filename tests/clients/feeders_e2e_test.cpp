@@ -10,7 +10,7 @@
 // turns at 30 rpm so that the bank's flash mode (one import per turn) and
 // the lifetimes of the batches leave room.
 
-#include "engine_process.h"
+#include "scope_run.h"
 
 #include "records.h"
 #include "shm.h"
@@ -22,7 +22,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
+#include <csignal>
 #include <ctime>
+#include <unistd.h>
 #include <functional>
 #include <string>
 #include <sys/wait.h>
@@ -30,153 +33,10 @@
 
 namespace {
 
-constexpr int kDeadlineMs = 30000;   // far beyond what a loaded machine needs
-constexpr int kScopeRpm = 30;        // one turn, so one flash import, every 2 s
+constexpr int kDeadlineMs = kScopeDeadlineMs;
 
-void napMs(int ms) {
-    timespec ts{ms / 1000, (long)(ms % 1000) * 1000000L};
-    nanosleep(&ts, nullptr);
-}
-
-long nowMs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
-
-// ---- Pictures
-
-struct Grab {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;   // 0xRRGGBB, rows from the top
-
-    bool empty() const { return pixels.empty(); }
-    int r(int x, int y) const { return (int)(pixels[(size_t)y * width + x] >> 16) & 0xFF; }
-    int g(int x, int y) const { return (int)(pixels[(size_t)y * width + x] >> 8) & 0xFF; }
-    int b(int x, int y) const { return (int)pixels[(size_t)y * width + x] & 0xFF; }
-    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-};
-
-// Every sprite of terux's module carries a translucent yellow disc (alpha
-// 0.6 over the sprite). What is drawn over it afterwards (the module's two
-// translucent zones, overlapping discs) keeps it bright and far from blue;
-// lines, rings, text and the zones over the black sea are not.
-bool discPixel(int r, int g, int b) { return r >= 120 && g >= 120 && 5 * b <= 3 * std::min(r, g); }
-
-bool discAt(const Grab& grab, int x, int y) {
-    return grab.inside(x, y) && discPixel(grab.r(x, y), grab.g(x, y), grab.b(x, y));
-}
-
-void dumpGrab(const Grab& g, const std::string& path) {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return;
-    fprintf(f, "P6\n%d %d\n255\n", g.width, g.height);
-    for (uint32_t p : g.pixels) {
-        unsigned char c[3] = {(unsigned char)(p >> 16), (unsigned char)(p >> 8), (unsigned char)p};
-        fwrite(c, 1, 3, f);
-    }
-    fclose(f);
-}
-
-int discPixels(const Grab& grab) {
-    return grab.empty() ? 0 : XHelp_count(grab.pixels, discPixel);
-}
-
-// ---- Programs beside the engine
-
-// A feeder started in the background; its exit code once it ended.
-struct Feeder {
-    pid_t pid = -1;
-    bool ended = false;
-    int code = -1;
-
-    Feeder() = default;
-    Feeder(const Feeder&) = delete;   // one owner ends the process
-    Feeder& operator=(const Feeder&) = delete;
-
-    bool hasEnded() {
-        int status = 0;
-        if (!ended && pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
-            ended = true;
-            code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-        }
-        return ended;
-    }
-    int finish(int timeoutMs) {
-        if (hasEnded()) return code;
-        code = TestEnv_waitExit(pid, timeoutMs);
-        ended = true;
-        return code;
-    }
-    ~Feeder() {
-        if (!hasEnded() && pid > 0) TestEnv_waitExit(pid, 0);   // kills it
-    }
-};
-
-// One terux on its own X server, its bank attached, its window found.
-struct ScopeRun {
-    EngineProcess engine;
-    DBankHeader* bank = nullptr;
-    unsigned long window = 0;
-
-    ~ScopeRun() {
-        XHelp_useDisplay(nullptr);
-        if (bank) Shm_detach(bank);
-    }
-
-    void start(int size = 400, int rpm = kScopeRpm) {
-        engine.size = size;
-        engine.ownDisplay = true;
-        ASSERT_TRUE(engine.start()) << TestEnv_readFile(engine.dir + "/console.txt")
-                                    << TestEnv_readFile(engine.dir + "/xvfb.txt");
-        ASSERT_TRUE(XHelp_useDisplay(engine.server.name.c_str())) << engine.server.name;
-        for (long end = nowMs() + kDeadlineMs; !window && nowMs() < end; napMs(20))
-            window = XHelp_findWindow(engine.pid).id;
-        ASSERT_NE(window, 0u);
-        bank = (DBankHeader*)Shm_attachOrCreate(kDBankSize, engine.bankKey);
-        ASSERT_NE(bank, nullptr);
-        ASSERT_TRUE(engine.post("Runtime_setRotationSpeed", rpm));
-    }
-    void spawn(Feeder* f, const char* program, const std::vector<std::string>& args) {
-        f->pid = TestEnv_spawn(TestEnv_program(program), engine.clientEnv(), args,
-                               engine.dir + "/" + program + ".txt");
-    }
-    // Runs a feeder program to its end; its exit code.
-    int play(const char* program, const std::vector<std::string>& args, int timeoutMs = kDeadlineMs) {
-        Feeder f;
-        spawn(&f, program, args);
-        return f.finish(timeoutMs);
-    }
-    bool waitWord(const int32_t* word, int32_t value, int timeoutMs = kDeadlineMs) {
-        for (long end = nowMs() + timeoutMs; nowMs() < end; napMs(10))
-            if (DBank_loadWord(word) == value) return true;
-        return DBank_loadWord(word) == value;
-    }
-    Grab grab() {
-        Grab g;
-        g.width = g.height = engine.size;
-        g.pixels = XHelp_grab(window, engine.size, engine.size);
-        return g;
-    }
-    // Grabs until `seen` holds for a picture. Gives up at the deadline, or
-    // graceMs after `feeder` (when given) has ended.
-    bool watch(const std::function<bool(const Grab&)>& seen, Feeder* feeder = nullptr,
-               int graceMs = 5000, int timeoutMs = kDeadlineMs) {
-        const long end = nowMs() + timeoutMs;
-        long endAfterFeeder = -1;
-        for (;;) {
-            if (seen(grab())) return true;
-            const long now = nowMs();
-            if (feeder && endAfterFeeder < 0 && feeder->hasEnded()) endAfterFeeder = now + graceMs;
-            if (now >= end || (endAfterFeeder >= 0 && now >= endAfterFeeder)) return false;
-            napMs(50);
-        }
-    }
-    void click(int x, int y) {
-        XHelp_sendButton(window, x, y, 1, true);
-        XHelp_sendButton(window, x, y, 1, false);
-    }
-};
+void napMs(int ms) { ScopeRun_napMs(ms); }
+long nowMs() { return ScopeRun_nowMs(); }
 
 bool manyDiscPixels(const Grab& g) { return discPixels(g) > 50; }
 
@@ -574,4 +434,82 @@ TEST(FeedersEndToEnd, UdpCommandFeedSwitchesTheDisplayModesAsItPlays) {
     EXPECT_EQ(feeder.finish(kDeadlineMs), 0);
     EXPECT_EQ(run.engine.log().find("not recognized"), std::string::npos) << run.engine.log();
     EXPECT_EQ(run.engine.stop(), 0);
+}
+
+// ---- Command lines, waits and stop signals, without an engine
+
+static const char* const kFeederPrograms[] = {"shm_random_feed",  "shm_table_feed", "shm_terrain_feed",
+                                              "udp_command_feed", "udp_echo_feed",  "udp_list_feed"};
+
+// Each program's usage is its own: its name, the port for the UDP feeders,
+// and what --batches and --speed do for it. --help ends with 0, a bad
+// argument with the clients' failure result.
+TEST(FeedersUsage, HelpPrintsTheProgramsOwnUsageAndBadArgumentsAreRefused) {
+    const std::string dir = TestEnv_scratchDir();
+    for (const char* program : kFeederPrograms) {
+        SCOPED_TRACE(program);
+        const bool udp = strncmp(program, "udp_", 4) == 0;
+        const std::string out = dir + "/" + program + ".txt";
+        pid_t pid = TestEnv_spawn(TestEnv_program(program), {}, {"--help"}, out);
+        EXPECT_EQ(TestEnv_waitExit(pid, 10000), 0);
+        const std::string usage = TestEnv_readFile(out);
+        const std::string first = std::string("usage: ") + program + (udp ? " [port]" : "") +
+                                  " [--batches N] [--speed F]\n";
+        EXPECT_EQ(usage.rfind(first, 0), 0u) << usage;
+        EXPECT_NE(usage.find("  --batches N   "), std::string::npos) << usage;
+        EXPECT_NE(usage.find("  --speed F     play F times faster"), std::string::npos) << usage;
+        pid = TestEnv_spawn(TestEnv_program(program), {}, {"--batches", "zero"}, out);
+        EXPECT_EQ(TestEnv_waitExit(pid, 10000), 255);
+        EXPECT_NE(TestEnv_readFile(out).find(first), std::string::npos);
+    }
+}
+
+static long long cpuTicks(pid_t pid) {
+    const std::string stat = TestEnv_readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    long long utime = 0, stime = 0;
+    // Fields after the command: state is field 3; utime and stime are 14 and 15.
+    if (sscanf(stat.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &utime,
+               &stime) != 2)
+        return -1;
+    return utime + stime;
+}
+
+static bool pathGone(void* path) { return access(static_cast<std::string*>(path)->c_str(), F_OK) != 0; }
+static bool pathThere(void* path) { return !pathGone(path); }
+
+// With no engine to take its batch the random feed waits on the ready word:
+// it sleeps between looks instead of spinning a core, and a SIGTERM or a
+// SIGINT ends it through its normal exit, so the segments it made go too.
+TEST(FeedersUsage, AWaitingFeederSleepsAndASignalReleasesItsSegments) {
+    const int signals[] = {SIGTERM, SIGINT};
+    for (int sig : signals) {
+        SCOPED_TRACE(sig);
+        const std::string dir = TestEnv_scratchDir();
+        const int ringKey = TestEnv_uniqueKey(), bankKey = TestEnv_uniqueKey();
+        const std::vector<std::string> env = {"TRX_CTRL_SHMKEY=" + TestEnv_hexKey(ringKey),
+                                              "TRX_BANK_SHMKEY=" + TestEnv_hexKey(bankKey)};
+        const pid_t pid = TestEnv_spawn(TestEnv_program("shm_random_feed"), env, {}, dir + "/console.txt");
+        std::string bank = "/dev/shm/" + std::to_string(bankKey);
+        std::string ring = "/dev/shm/" + std::to_string(ringKey);
+        ASSERT_TRUE(TestEnv_waitFor(pathThere, &bank, 10000));
+        std::string console = dir + "/console.txt";
+        auto firstBatch = [](void* path) {
+            return TestEnv_readFile(*static_cast<std::string*>(path)).find("0 Outputing ent999") != std::string::npos;
+        };
+        ASSERT_TRUE(TestEnv_waitFor(firstBatch, &console, 10000));
+        napMs(300);   // past the batch pause, into the wait
+        const long long before = cpuTicks(pid);
+        const auto t0 = std::chrono::steady_clock::now();
+        napMs(1000);
+        const long long used = cpuTicks(pid) - before;
+        const double wallTicks =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() * sysconf(_SC_CLK_TCK);
+        EXPECT_LT((double)used, 0.5 * wallTicks) << "the wait spins";
+        ASSERT_EQ(kill(pid, sig), 0);
+        EXPECT_EQ(TestEnv_waitExit(pid, 5000), 128 + sig);
+        EXPECT_TRUE(pathGone(&bank)) << "the bank stayed behind";
+        EXPECT_TRUE(pathGone(&ring)) << "the ring stayed behind";
+    }
 }

@@ -19,6 +19,7 @@
 #include "plat_udp.h"
 #include "rcontrol.h"
 #include "records.h"
+#include "scene_child.h"
 #include "shm.h"
 #include "shm_random_feed.h"
 #include "shm_table_feed.h"
@@ -32,68 +33,8 @@ static const float kDegF = 3.14159265358979323846f / 180.0f;
 
 // ---- Running a scene in a child
 
-// The child's sleeps: each asked length is recorded, and a fraction of a
-// millisecond is really slept so that the test's engine side gets its turn.
-static int s_sleeps[4096];
-static int s_sleepCount;
-static void recordingSleep(int ms) {
-    if (s_sleepCount < (int)(sizeof s_sleeps / sizeof s_sleeps[0])) s_sleeps[s_sleepCount++] = ms;
-    usleep(200);
-}
-
-struct SceneRun {
-    int (*scene)(const ClientEnv&);
-    std::string dir;    // working directory: client log, console.txt, sleeps.txt
-    int bankKey = 0;
-    int ctrlKey = 0;
-    int batchLimit = 0;
-    int waitLimit = 0;
-    int port = kClientUdpPort;
-};
-
-static int runInChild(const SceneRun& r) {
-    if (chdir(r.dir.c_str()) != 0) return 100;
-    setenv("TRX_BANK_SHMKEY", TestEnv_hexKey(r.bankKey).c_str(), 1);
-    setenv("TRX_CTRL_SHMKEY", TestEnv_hexKey(r.ctrlKey).c_str(), 1);
-    FILE* out = fopen("console.txt", "w");
-    if (!out) return 101;
-    ClientEnv env = ClientEnv_default();
-    env.sleepMs = recordingSleep;
-    env.out = out;
-    env.batchLimit = r.batchLimit;
-    env.waitLimit = r.waitLimit;
-    env.port = r.port;
-    const int rc = r.scene(env);
-    // The ring this child may have created goes with it, as it would at a
-    // normal program end (the child leaves by _exit).
-    if (RControl_header()) Shm_detach(RControl_header());
-    fclose(out);
-    FILE* sleeps = fopen("sleeps.txt", "w");
-    if (!sleeps) return 102;
-    for (int i = 0; i < s_sleepCount; i++) fprintf(sleeps, i ? " %d" : "%d", s_sleeps[i]);
-    fclose(sleeps);
-    return rc & 0xFF;
-}
-
-static pid_t startScene(const SceneRun& r) {
-    fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) _exit(runInChild(r));
-    return pid;
-}
-
-static std::string repeat(const char* item, int times) {
-    std::string s;
-    for (int i = 0; i < times; i++) s += (i ? " " : "") + std::string(item);
-    return s;
-}
-
-static std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
+// SceneChild_start (tests/support/scene_child.h) runs each feeder in a
+// child with quick sleeps.
 
 // ---- The engine side of the bank
 
@@ -133,8 +74,8 @@ protected:
     void TearDown() override {
         if (bank) Shm_detach(bank);
     }
-    std::string console() const { return TestEnv_readFile(run.dir + "/console.txt"); }
-    std::string sleeps() const { return TestEnv_readFile(run.dir + "/sleeps.txt"); }
+    std::string console() const { return SceneChild_console(run); }
+    std::string sleeps() const { return SceneChild_sleeps(run); }
     SceneRun run;
     DBankHeader* bank = nullptr;
 };
@@ -164,7 +105,7 @@ static void expectRandomRecord(const EchoRecord& r, const Target& t, int batch) 
 TEST_F(BankFeeder, RandomFeedWritesMovingTargetsBatchByBatch) {
     run.scene = ShmRandomFeed_run;
     run.batchLimit = 3;
-    const pid_t pid = startScene(run);
+    const pid_t pid = SceneChild_start(run);
     for (int b = 0; b < 3; b++) {
         SCOPED_TRACE(b);
         EchoBatch batch;
@@ -185,7 +126,7 @@ TEST_F(BankFeeder, RandomFeedWritesMovingTargetsBatchByBatch) {
         }
     }
     EXPECT_EQ(TestEnv_waitExit(pid, 10000), 0);
-    const std::vector<std::string> out = lines(console());
+    const std::vector<std::string> out = SceneChild_lines(console());
     ASSERT_EQ(out.size(), 3000u);
     EXPECT_EQ(out[0], "0 Outputing ent0...");
     EXPECT_EQ(out[999], "0 Outputing ent999...");
@@ -200,7 +141,7 @@ TEST_F(BankFeeder, RandomFeedWaitsWhileTheLastBatchIsPending) {
     DBank_storeWord(&bank->echoesReady, 1);
     run.scene = ShmRandomFeed_run;
     run.waitLimit = 2000;
-    EXPECT_EQ(TestEnv_waitExit(startScene(run), 10000), 0);
+    EXPECT_EQ(TestEnv_waitExit(SceneChild_start(run), 10000), 0);
     EXPECT_EQ(bank->echoStamp, 77);
     EXPECT_EQ(bank->echoCount, 0);
     EXPECT_EQ(console(), "");
@@ -212,7 +153,7 @@ TEST_F(BankFeeder, RandomFeedWaitsWhileTheLastBatchIsPending) {
 TEST_F(BankFeeder, TerrainFeedWritesOneBatchAndKeepsItAlive) {
     bank->watchdog = 500;
     run.scene = ShmTerrainFeed_run;
-    EXPECT_EQ(TestEnv_waitExit(startScene(run), 10000), 0);
+    EXPECT_EQ(TestEnv_waitExit(SceneChild_start(run), 10000), 0);
     EXPECT_EQ(bank->xEchoCount, 1000);
     EXPECT_EQ(bank->xEchoStamp, 1);
     EXPECT_EQ(bank->xEchoesReady, 1);
@@ -234,13 +175,13 @@ TEST_F(BankFeeder, TerrainFeedWritesOneBatchAndKeepsItAlive) {
         ASSERT_TRUE(fifths > 0.99f && fifths < 5.01f && std::fabs(fifths - std::round(fifths)) < 1e-4);
     }
     EXPECT_EQ(x[1000].type, 0);   // nothing past the feeder's own limit
-    const std::vector<std::string> out = lines(console());
+    const std::vector<std::string> out = SceneChild_lines(console());
     ASSERT_EQ(out.size(), 1002u);
     EXPECT_EQ(out[0], "Creating the terrain echoes...");
     EXPECT_EQ(out[1], "1/1000");
     EXPECT_EQ(out[1000], "1000/1000");
     EXPECT_EQ(out[1001], "done. Waiting 2 minutes before exit...");
-    EXPECT_EQ(sleeps(), repeat("1000", 119));
+    EXPECT_EQ(sleeps(), SceneChild_repeat("1000", 119));
 }
 
 struct OverfillCase {
@@ -263,7 +204,7 @@ TEST_F(BankFeeder, TerrainFeedStopsAtItsLimitAndStillCommits) {
         bank->xEchoStamp = 0;
         DBank_storeWord(&bank->xEchoesReady, 0);
         run.scene = ShmTerrainFeed_run;
-        EXPECT_EQ(TestEnv_waitExit(startScene(run), 10000), 0);
+        EXPECT_EQ(TestEnv_waitExit(SceneChild_start(run), 10000), 0);
         EXPECT_EQ(bank->xEchoCount, c.countAfter);
         EXPECT_EQ(bank->xEchoStamp, 1);
         EXPECT_EQ(bank->xEchoesReady, 1);
@@ -274,32 +215,18 @@ TEST_F(BankFeeder, TerrainFeedStopsAtItsLimitAndStillCommits) {
     }
 }
 
-// A batch the engine has not taken yet is never overwritten.
-TEST_F(BankFeeder, TerrainFeedWaitsForTheEngineToTakeTheLastBatch) {
+// The feeder does not wait for the engine to take an earlier batch: it
+// appends behind what the area holds, up to its own 1000, at once, and
+// then keeps the watchdog clear; with no engine importing it never hangs.
+TEST_F(BankFeeder, TerrainFeedWritesAtOnceWhateverTheReadyWordSays) {
     bank->xEchoCount = 3;
     bank->xEchoStamp = 9;
     DBank_storeWord(&bank->xEchoesReady, 1);
     run.scene = ShmTerrainFeed_run;
-    run.waitLimit = 20;
-    EXPECT_EQ(TestEnv_waitExit(startScene(run), 10000), 0);
-    EXPECT_EQ(bank->xEchoCount, 3);
-    EXPECT_EQ(bank->xEchoStamp, 9);
-    EXPECT_EQ(sleeps(), repeat("100", 20));
-
-    // Now the engine imports while the feeder polls: the feeder writes then.
-    run.waitLimit = 20000;
-    const pid_t pid = startScene(run);
-    usleep(30000);
-    EXPECT_EQ(bank->xEchoCount, 3) << "written while the last batch was pending";
-    bank->xEchoCount = 0;
-    DBank_storeWord(&bank->xEchoesReady, 0);
-    EXPECT_EQ(TestEnv_waitExit(pid, 10000), 0);
+    EXPECT_EQ(TestEnv_waitExit(SceneChild_start(run), 10000), 0);
     EXPECT_EQ(bank->xEchoCount, 1000);
     EXPECT_EQ(bank->xEchoStamp, 1);
-    const std::string s = sleeps();
-    const std::string keepAlive = repeat("1000", 119);
-    ASSERT_GE(s.size(), keepAlive.size());
-    EXPECT_EQ(s.substr(s.size() - keepAlive.size()), keepAlive);
+    EXPECT_EQ(sleeps(), SceneChild_repeat("1000", 119)) << "no poll before the writing";
 }
 
 // ---- shm_table_feed
@@ -323,7 +250,7 @@ static const TableRow kTable[] = {
 TEST_F(BankFeeder, TableFeedWritesTheTableUntilTheEngineReaches600s) {
     run.scene = ShmTableFeed_run;
     run.waitLimit = 20000;
-    const pid_t pid = startScene(run);
+    const pid_t pid = SceneChild_start(run);
     EchoBatch first, second;
     ASSERT_TRUE(takeEchoBatch(bank, &first));
     ASSERT_TRUE(takeEchoBatch(bank, &second, 600.0f));   // the time is up before it is cleared
@@ -355,7 +282,7 @@ TEST_F(BankFeeder, TableFeedWritesTheTableUntilTheEngineReaches600s) {
         }
     }
     EXPECT_NEAR(second.records[3].heading, 4.712389f, 1e-6);
-    const std::vector<std::string> out = lines(console());
+    const std::vector<std::string> out = SceneChild_lines(console());
     ASSERT_EQ(out.size(), 14u);
     EXPECT_EQ(out[0], "0 Outputing bship...");
     EXPECT_EQ(out[13], "1 Outputing neutral...");
@@ -371,7 +298,7 @@ TEST_F(BankFeeder, TableFeedReusesRecordsFoundById) {
     bank->echoCount = 2;
     run.scene = ShmTableFeed_run;
     run.batchLimit = 1;
-    EXPECT_EQ(TestEnv_waitExit(startScene(run), 10000), 0);
+    EXPECT_EQ(TestEnv_waitExit(SceneChild_start(run), 10000), 0);
     EXPECT_EQ(bank->echoCount, 8);
     EXPECT_EQ(area[0].id, 500);
     EXPECT_STREQ(area[1].name, "rplane");
@@ -386,7 +313,7 @@ TEST_F(BankFeeder, TableFeedEndsAtOnceWhenTheTimeIsUp) {
         SCOPED_TRACE(t);
         bank->bankTime = t;
         run.scene = ShmTableFeed_run;
-        EXPECT_EQ(TestEnv_waitExit(startScene(run), 10000), 0);
+        EXPECT_EQ(TestEnv_waitExit(SceneChild_start(run), 10000), 0);
         EXPECT_EQ(bank->echoStamp, 0);
         EXPECT_EQ(bank->echoesReady, 0);
         EXPECT_EQ(console(), "");
@@ -405,7 +332,7 @@ TEST_F(BankFeeder, NoBankEndsWithTheMessage) {
     for (auto scene : scenes) {
         run.scene = scene;
         run.bankKey = foreignKey;
-        EXPECT_EQ(TestEnv_waitExit(startScene(run), 10000), 255);
+        EXPECT_EQ(TestEnv_waitExit(SceneChild_start(run), 10000), 255);
         EXPECT_EQ(console(), kClientNoBank);
     }
     EXPECT_EQ(*static_cast<int32_t*>(foreign), 12345);
@@ -435,7 +362,7 @@ protected:
     // Runs the scene and takes every datagram it sends, in order; the
     // socket is read while the child runs so that none is dropped.
     int collect(std::vector<std::string>* got) {
-        const pid_t pid = startScene(run);
+        const pid_t pid = SceneChild_start(run);
         static char buf[65536];
         int status = 0;
         for (int spins = 0; spins < 20000; spins++) {
@@ -456,8 +383,8 @@ protected:
         }
         return TestEnv_waitExit(pid, 0);
     }
-    std::string console() const { return TestEnv_readFile(run.dir + "/console.txt"); }
-    std::string sleeps() const { return TestEnv_readFile(run.dir + "/sleeps.txt"); }
+    std::string console() const { return SceneChild_console(run); }
+    std::string sleeps() const { return SceneChild_sleeps(run); }
 
     SceneRun run;
     int sock = -1;
@@ -511,7 +438,7 @@ TEST_F(UdpFeeder, ListFeedSendsStrictModeThenTenFullLists) {
     EXPECT_EQ(r1.range, 49000.0f);
     EXPECT_EQ(r1.width, 1.25f);
 
-    const std::vector<std::string> out = lines(console());
+    const std::vector<std::string> out = SceneChild_lines(console());
     ASSERT_EQ(out.size(), 1000u);
     for (const std::string& line : out) ASSERT_EQ(line.rfind("0 Outputing ent", 0), 0u) << line;
     EXPECT_EQ(sleeps(), "10000");
@@ -590,7 +517,7 @@ TEST_F(UdpFeeder, EchoFeedSendsTurningEchoesAndFrameStamps) {
         expected.stamp = n;
         EXPECT_EQ(got[4 + n * 4], std::string(reinterpret_cast<const char*>(&expected), sizeof expected));
     }
-    const std::vector<std::string> out = lines(console());
+    const std::vector<std::string> out = SceneChild_lines(console());
     ASSERT_EQ(out.size(), 9u);
     EXPECT_EQ(out[0], "0 Outputing ship...");
     EXPECT_EQ(out[8], "2 Outputing land...");

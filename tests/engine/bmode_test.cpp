@@ -166,6 +166,21 @@ TEST_F(BModeTest, ProjectionOfASectorAcrossSouth) {
     EXPECT_NEAR(BMode_xToAzimuth(475.0f), deg(185), 1e-5) << "unwrapped, past +pi";
 }
 
+// A sector of 0 .. 270 degrees keeps its width: the scope spans all 270.
+TEST_F(BModeTest, ASectorWiderThanAHalfTurnEachWayKeepsItsWidth) {
+    Wiper_setAperture(0.0f, deg(270));
+    struct Case { const char* name; float azimuth; float x; };
+    const Case cases[] = {
+        {"north at the left edge", 0.0f, -950.0f},
+        {"south a third across", kPiF, -950.0f + 1900.0f * 180.0f / 270.0f},
+        {"-90 degrees is 270, the right edge", deg(-90), 950.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(BMode_azimuthToX(c.azimuth), c.x, 0.5);
+    }
+}
+
 TEST_F(BModeTest, AZeroWidthSectorPutsEveryAzimuthInTheMiddle) {
     Wiper_setAperture(0.5f, 0.5f);
     for (float az : {-3.0f, 0.0f, 0.5f, 2.0f}) {

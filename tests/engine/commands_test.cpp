@@ -46,6 +46,15 @@ TEST_F(CommandsTest, RowsFollowTheCommandListOrder) {
     }
 }
 
+// With every module built, each command of the table has its row: the
+// dispatcher's table and commands.def name the same 90 commands.
+TEST_F(CommandsTest, EveryCommandOfTheTableHasARow) {
+    int rows = 0;
+    Commands_rows(&rows);
+    EXPECT_EQ(rows, CommandList_count());
+    EXPECT_EQ(CommandList_count(), 90);
+}
+
 TEST_F(CommandsTest, UnknownAndWrongCaseNamesAreLoggedAndConsumed) {
     ASSERT_EQ(RControl_post("Runtime_SETDECAY", 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr), 1);
     ASSERT_EQ(RControl_post("noSuchCommand", 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr), 1);

@@ -238,7 +238,7 @@ TEST_F(DBankTest, NonFiniteCoordinatesAreRefusedAndLogged) {
     const std::string line = "DBank_updateEchoList ERROR. plot->azim should have RADIAN value and not DEGREE!\n";
     size_t n = 0;
     for (size_t at = log().find(line); at != std::string::npos; at = log().find(line, at + 1)) n++;
-    EXPECT_EQ(n, 8u);
+    EXPECT_EQ(n, 1u) << "the same line again is counted, not written";
 }
 
 TEST_F(DBankTest, AzimuthBeyondPiIsWrittenBackWrapped) {

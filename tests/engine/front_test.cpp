@@ -12,6 +12,7 @@
 #include <ctime>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 static void napMs(int ms) {
     timespec ts{ms / 1000, (long)(ms % 1000) * 1000000L};
@@ -42,17 +43,49 @@ TEST(Front, WindowHasTheSizeTitleAndClassAndStopsWhenTheRunningWordClears) {
     EXPECT_EQ(engine.ring->engineRunning, 0);
 }
 
+// Lit pixels of the bottom-left strip of the window, where the information
+// line is drawn.
+static int litInInfoStrip(unsigned long window, int size) {
+    const std::vector<uint32_t> px = XHelp_grab(window, size, size);
+    if (px.empty()) return -1;
+    int lit = 0;
+    for (int y = size - 16; y < size; y++)
+        for (int x = 0; x < size / 2; x++) lit += (px[(size_t)y * size + x] & 0xFFFFFF) != 0;
+    return lit;
+}
+
+struct InfoWait { unsigned long window; int size; bool shown; };
+static bool infoLineIs(void* p) {
+    InfoWait* w = static_cast<InfoWait*>(p);
+    const int lit = litInInfoStrip(w->window, w->size);
+    return w->shown ? lit > 20 : lit == 0;
+}
+
+// Commands posted by another process run: in radar mode 1 with no echoes
+// the window is dark, and Runtime_showInfos draws the information line at
+// its bottom left and takes it away again. An unknown name is logged.
 TEST(Front, CommandsFromAnotherProcessRunAndUnknownNamesAreLogged) {
     EngineProcess engine;
+    engine.ownDisplay = true;
     ASSERT_TRUE(engine.start());
-    RControlHeader* saved = RControl_header();
-    ASSERT_EQ(RControl_open(engine.ringKey, RControlClient), 1);
-    ASSERT_EQ(RControl_post("Runtime_showInfos", 1, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr), 1);
-    ASSERT_EQ(RControl_post("bogusCommand", 0, 0, 0, 0, 0, 0, nullptr, nullptr, nullptr), 1);
+    ASSERT_TRUE(XHelp_useDisplay(engine.server.name.c_str()));
+    const XWindowInfo w = waitWindow(engine.pid);
+    ASSERT_NE(w.id, 0u);
+    ASSERT_TRUE(engine.post("Runtime_setRadarMode", 1));
+    InfoWait wait{w.id, engine.size, false};
+    EXPECT_TRUE(TestEnv_waitFor(infoLineIs, &wait, 10000)) << "mode 1 without echoes is dark";
+    ASSERT_TRUE(engine.post("Runtime_showInfos", 1));
+    wait.shown = true;
+    EXPECT_TRUE(TestEnv_waitFor(infoLineIs, &wait, 10000)) << "no information line drawn";
+    ASSERT_TRUE(engine.post("Runtime_showInfos", 0));
+    wait.shown = false;
+    EXPECT_TRUE(TestEnv_waitFor(infoLineIs, &wait, 10000)) << "the information line stayed";
+
+    ASSERT_TRUE(engine.post("bogusCommand"));
     EXPECT_TRUE(engine.waitForLog("RControl_process(bogusCommand) not recognized!\n"));
     EXPECT_EQ(__atomic_load_n(&engine.ring->pending, __ATOMIC_ACQUIRE), 0);
     EXPECT_EQ(engine.stop(), 0);
-    (void)saved;
+    XHelp_useDisplay(nullptr);
 }
 
 struct EndCase { const char* name; bool (*send)(unsigned long); };

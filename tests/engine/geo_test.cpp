@@ -253,3 +253,76 @@ TEST_F(Geo, ConverterSwitch) {
     Position_setLatLonConverter(0);
     EXPECT_EQ(Position_latLonConverter(), 0);
 }
+
+// ---- Steps of the scenes
+
+struct StepCase {
+    const char* name;
+    Position from, to;
+    float distance;
+    float x, y, z;   // expected
+};
+
+TEST_F(Geo, StepTowards) {
+    const float h = 10.0f * std::sqrt(2.0f);
+    const StepCase cases[] = {
+        {"a 3-4-5 step", metric(0, 0), metric(300, 400), 50, 30, 40, 0},
+        {"from a far origin", metric(-7935000, 4568000), metric(-7935000 + 3000, 4568000 - 4000), 500,
+         -7935000 + 300, 4568000 - 400, 0},
+        {"climbing at 45 degrees", metric(0, 0, 0), metric(0, 100, 100), h, 0, 10, 10},
+        {"past the target point", metric(0, 0), metric(0, 100), 150, 0, 150, 0},
+        {"no distance", metric(5, 6), metric(50, 60), 0, 5, 6, 0},
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Position out;
+        Position_stepTowards(&out, &c.from, &c.to, c.distance);
+        EXPECT_NEAR(out.x, c.x, 0.5);
+        EXPECT_NEAR(out.y, c.y, 0.5);
+        EXPECT_NEAR(out.z, c.z, 1e-3);
+        EXPECT_EQ(out.kind, PositionMetric);
+    }
+}
+
+// One degree of arc on the scenes' sphere.
+static const float kArcDegree = (float)(6378137.0 * kPi / 180.0);
+
+struct GeoOffsetCase {
+    const char* name;
+    Position from;
+    float bearingDeg, elevationDeg, distance;
+    float x, y, z;   // expected: latitude, longitude (degrees), altitude
+};
+
+TEST_F(Geo, GeoOffsetOnTheSphere) {
+    const GeoOffsetCase cases[] = {
+        {"a degree north", latLon(0, 0), 0, 0, kArcDegree, 1, 0, 0},
+        {"a degree east on the equator", latLon(0, 0), 90, 0, kArcDegree, 0, 1, 0},
+        {"two degrees south", latLon(10, 20), 180, 0, 2 * kArcDegree, 8, 20, 0},
+        {"a quarter of the equator", latLon(0, 0), 90, 0, 90 * kArcDegree, 0, 90, 0},
+        {"west from 60 north: longitude moves twice as fast", latLon(60, 10), -90, 0, 1000,
+         60, 10.0f - 2 * 1000 / kArcDegree, 0},
+        {"a climb raises the altitude, not the arc", latLon(0, 0, 5), 0, 30, kArcDegree, 1, 0,
+         5 + 0.5f * kArcDegree},
+        {"no distance", latLon(44.1f, 9.8f), 95, 0, 0, 44.1f, 9.8f, 0},
+    };
+    for (const GeoOffsetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Position out;
+        Position_geoOffset(&out, &c.from, (float)(c.bearingDeg * kPi / 180), (float)(c.elevationDeg * kPi / 180),
+                           c.distance);
+        EXPECT_NEAR(out.x, c.x, 2e-5);
+        EXPECT_NEAR(out.y, c.y, 2e-5);
+        EXPECT_NEAR(out.z, c.z, 1.0);
+        EXPECT_EQ(out.kind, PositionLatLon);
+    }
+}
+
+// For a metric point the step is the plane offset; out may be the point itself.
+TEST_F(Geo, GeoOffsetOfAMetricPointIsThePlaneOffset) {
+    Position p = metric(100, 200);
+    Position_geoOffset(&p, &p, (float)(kPi / 2), 0, 50);
+    EXPECT_NEAR(p.x, 150, 1e-3);
+    EXPECT_NEAR(p.y, 200, 1e-3);
+    EXPECT_EQ(p.kind, PositionMetric);
+}

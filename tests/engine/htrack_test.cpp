@@ -112,7 +112,7 @@ TEST_F(HTrackTest, FullListIsRefusedWithTheLogLine) {
     Log_close();
     EXPECT_EQ(TestEnv_readFile(dir + "/fout.txt"),
               "HTrack_addHTrack ERROR. Maximum of 4 reached!\n"
-              "HTrack_addHTrack ERROR. Maximum of 4 reached!\n");
+              "HTrack_addHTrack ERROR. Maximum of 4 reached! ... repeated 1 times\n");
 }
 
 TEST_F(HTrackTest, ZeroCapacityRefusesEverything) {
@@ -208,13 +208,15 @@ struct VisibilityCase {
 
 static const VisibilityCase kVisibility[] = {
     {"inside the view", 1, {0, 10, 20}, {10, 20, 30}, 40, true},
-    {"oldest drawn point outside the view hides the trail", 1, {-150, 10, 20}, {20, 30, 40}, 45, false},
-    {"an outside point older than the duration does not count", 1, {-150, 10, 20}, {10, 30, 40}, 45, true},
-    {"every point too old", 1, {0, 10, 20}, {0, 1, 2}, 100, false},
+    {"first point outside the view hides the trail", 1, {-150, 10, 20}, {20, 30, 40}, 45, false},
+    {"also when it is older than the duration", 1, {-150, 10, 20}, {10, 30, 40}, 45, false},
+    {"newer points outside do not hide it", 1, {0, -150, -150}, {20, 30, 40}, 45, true},
+    {"every point too old: still handed to the drawing", 1, {0, 10, 20}, {0, 1, 2}, 100, true},
     {"B-scope uses the view too", 4, {-150, 10, 20}, {20, 30, 40}, 45, false},
 };
 
-TEST_F(HTrackTest, VisibilityByTheOldestDrawnPoint) {
+// Whether a trail is drawn is decided by its first (oldest) point alone.
+TEST_F(HTrackTest, VisibilityByTheFirstPoint) {
     for (const VisibilityCase& c : kVisibility) {
         SCOPED_TRACE(c.name);
         resetList(&list, 4);

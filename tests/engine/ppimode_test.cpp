@@ -334,11 +334,54 @@ TEST_F(PpiTest, EveryEntryIsOfferedOncePerTurnAtAnySpeed) {
                 const int offers = perTurn[{turn, id}];
                 if (c.sectorDeg == 0 || fromOffset < c.sectorDeg - 1) {
                     ASSERT_EQ(offers, 1) << "turn " << turn << " id " << id;
-                } else if (fromOffset > c.sectorDeg + step + 1) {
+                } else if (fromOffset > c.sectorDeg + 0.01) {
                     ASSERT_EQ(offers, 0) << "outside the sector: turn " << turn << " id " << id;
                 }
             }
         }
+    }
+}
+
+struct SectorCase {
+    const char* name;
+    double startDeg, endDeg;   // aperture, from the beam offset 0
+    int mode;                  // 1 cyclic, 2 back and forth
+    double stepDeg;            // per frame
+};
+static const SectorCase kSectors[] = {
+    {"-60..60 at 90 rpm",               -60, 60, 1, 18.0},
+    {"-60..60 at 10 rpm",               -60, 60, 1, 1.2},
+    {"-60..60 back and forth, 90 rpm",  -60, 60, 2, 18.0},
+    {"-60..60 back and forth, 37 rpm",  -60, 60, 2, 7.4},
+    {"320..160 at 150 rpm",             -40, 160, 1, 30.0},
+    {"320..160 back and forth, 60 rpm", -40, 160, 2, 12.0},
+};
+
+// Echoes one degree inside each limit are offered; echoes one degree and
+// more outside are never offered, at any speed and in both sweep modes,
+// also at the turns and reversals.
+TEST_F(PpiTest, TheScanStaysInsideTheSector) {
+    for (const SectorCase& c : kSectors) {
+        SCOPED_TRACE(c.name);
+        DBank_clearAll();
+        const double inside[] = {c.startDeg + 1, c.endDeg - 1, (c.startDeg + c.endDeg) / 2};
+        const double outside[] = {c.startDeg - 1, c.startDeg - 2, c.startDeg - 10, c.endDeg + 1,
+                                  c.endDeg + 2, c.endDeg + 6, c.endDeg + 15};
+        int id = 1;
+        for (double d : inside) ASSERT_NE(fileEcho(id++, (float)Num_wrapPi(d * kPi / 180.0), 50), nullptr);
+        for (double d : outside) ASSERT_NE(fileEcho(id++, (float)Num_wrapPi(d * kPi / 180.0), 50), nullptr);
+        Wiper_configure(deg(c.startDeg), deg(c.endDeg), c.mode);
+        Wiper_setrSign(1);
+        g_runtime.wantedPeriod = 1.0 / 30.0;
+        Wiper_setRate(c.stepDeg * kPi / 180.0 * 30.0);
+        PPIMode_setEchoHook(recordEcho);
+        s_offers.clear();
+        const int turn0 = PPIMode_turnCount();
+        for (int frame = 0; PPIMode_turnCount() < turn0 + 6 && frame < 5000; frame++) runFrame(false);
+        std::map<int, int> offers;
+        for (const Offer& o : s_offers) offers[o.id] += 1;
+        for (int i = 0; i < 3; i++) EXPECT_GE(offers[1 + i], 4) << "inside at " << inside[i];
+        for (int i = 0; i < 7; i++) EXPECT_EQ(offers[4 + i], 0) << "outside at " << outside[i];
     }
 }
 
@@ -357,7 +400,7 @@ TEST_F(PpiTest, XEchoesAreScannedLikeEchoes) {
 // entries are offered again by the next pass (the runtime's second pass in
 // mode 1), consumed ones are not.
 TEST_F(PpiTest, SecondPassFindsOnlyWhatTheHooksLeft) {
-    ASSERT_NE(fileEcho(1, deg(0.5), 50), nullptr);
+    ASSERT_NE(fileEcho(1, deg(0.7), 50), nullptr);
     ASSERT_NE(fileEcho(2, deg(1.0), 50), nullptr);
     PPIMode_setEchoHook(recordEcho);
     PPIMode_setIncrustHook(recordEcho);

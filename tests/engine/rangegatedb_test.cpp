@@ -6,6 +6,7 @@
 // and a map cell on a real picture.
 #include "rangegatedb.h"
 
+#include "client_helpers.h"
 #include "commands.h"
 #include "engine_fixture.h"
 #include "gl_fixture.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 static float rad(double d) { return (float)(d * M_PI / 180.0); }
@@ -273,6 +275,26 @@ TEST_F(RangeGateTest, ExtractsBuildALibraryThatReadsBackCentred) {
         << "a centred library is not centred again";
 }
 
+struct ExtractNameCase { const char* file; const char* name; int angle; };
+static const ExtractNameCase kExtractNames[] = {
+    {"A340.30.dot", "A340", 30},
+    {"F-16.-45.dot", "F-16", -45},
+    {"big.99999999999.dot", "big", 32767},
+    {"noangle.dot", "noangle", 0},
+};
+
+TEST_F(RangeGateTest, AnExtractIsNamedAfterItsSignatureAndAngle) {
+    for (const ExtractNameCase& c : kExtractNames) {
+        SCOPED_TRACE(c.file);
+        writeText(raw(c.file), kDot);
+        ASSERT_EQ(RangeGateDb_load(raw(c.file).c_str(), 1), 2);
+        const RangeGateLibraryEntry* e = RangeGateDb_findSignature(c.name);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->aspectAngles.size(), 1u);
+        EXPECT_EQ(e->aspectAngles[0], c.angle);
+    }
+}
+
 TEST_F(RangeGateTest, CentringSpreadsTheGatesAboutZero) {
     RangeGateLibraryEntry e{};
     RangeGateSignature a{};
@@ -296,6 +318,44 @@ TEST_F(RangeGateTest, CentringSpreadsTheGatesAboutZero) {
     EXPECT_FLOAT_EQ(e.aspects[0].gates[2].azimuth, 1.0f);
     EXPECT_FLOAT_EQ(e.aspects[1].gates[0].azimuth, 0.0f) << "a single gate goes to 0";
     EXPECT_EQ(e.aspects[2].minDist, 10) << "an aspect without gates is left alone";
+}
+
+// Extract heads are only upper bounds: what the file holds is what is read.
+struct ExtractCase {
+    const char* name;
+    const char* text;
+    int         result;
+    size_t      ranges, gates;
+};
+static const ExtractCase kExtracts[] = {
+    {"counts far beyond the file", "65535\t65535\t0\t10\n5\t6\t\n1.0\t-20\t-21\t\n", 2, 2, 1},
+    {"counts beyond 16 bits saturate", "1e9\t1e9\t0\t10\n5\t\n1.0\t-20\t\n", 2, 1, 1},
+    {"negative counts read nothing", "-4\t-4\t0\t10\n5\t\n1.0\t-20\t\n", 2, 0, 0},
+    {"fewer counted than written", "1\t1\t0\t10\n5\t6\t7\t\n1.0\t-20\t-21\t\n2.0\t-22\t\n", 2, 1, 1},
+    {"an empty line ends the gates", "2\t3\t0\t10\n5\t6\t\n1.0\t-20\t\n\n3.0\t-22\t\n", 2, 2, 1},
+    {"no trailing tab or line end", "1\t1\t0\t10\n5\n1.0\t-20", 2, 1, 1},
+    {"a head that breaks off", "3\t2\n", 0, 0, 0},
+    {"an empty file", "", 0, 0, 0},
+};
+
+TEST_F(RangeGateTest, ExtractCountsAreUpperBounds) {
+    for (const ExtractCase& c : kExtracts) {
+        SCOPED_TRACE(c.name);
+        RangeGateDb_freeMem();
+        writeText(raw("X.10.dot"), c.text);
+        EXPECT_EQ(RangeGateDb_load(raw("X.10.dot").c_str(), 1), c.result);
+        const RangeGateLibraryEntry* e = RangeGateDb_findSignature("X");
+        if (c.result == 0) {
+            EXPECT_EQ(e, nullptr);
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->aspects.size(), 1u);
+        EXPECT_EQ(e->aspectAngles[0], 10);
+        EXPECT_EQ(e->aspects[0].ranges.size(), c.ranges);
+        EXPECT_EQ(e->aspects[0].gates.size(), c.gates);
+        for (const RangeGate& g : e->aspects[0].gates) EXPECT_LE(g.values.size(), c.ranges);
+    }
 }
 
 struct LibraryCase {
@@ -723,17 +783,19 @@ protected:
                 if (pixel(x, y).g > best.g) best = pixel(x, y);
         return best;
     }
+    void loadOneStrongCell(int strongRange);
     std::string dir;
 };
 
-// One strong cell (east, 1000 m) among weak ones: after the view is put
-// back to 1 km = 50 units about the middle, it shows green at (50, 0).
-TEST_F(RangeGateDrawTest, AMapCellIsGreenAtItsPosition) {
+// Gates at 89, 90 and 91 degrees, ranges 500, 1000 and 1500 m: one strong
+// cell (-20 dB) among weak ones (-80 dB). Loaded, then the view put back to
+// 1 km = 50 units about the middle over the full circle.
+void RangeGateDrawTest::loadOneStrongCell(int strongRange) {
     std::string t = "a\nb\nc\n500\t1000\t1500\n";
     for (int az : {89, 90, 91}) {
         t += std::to_string(az) + "\t0\t0\t0\t0";
         for (int r : {500, 1000, 1500}) {
-            const bool strong = az == 90 && r == 1000;
+            const bool strong = az == 90 && r == strongRange;
             t += strong ? "\t0.1\t0\t0.1\t0" : "\t0.0001\t0\t0.0001\t0";
         }
         t += "\n";
@@ -742,9 +804,15 @@ TEST_F(RangeGateDrawTest, AMapCellIsGreenAtItsPosition) {
     ASSERT_EQ(RangeGateDb_load((dir + "/Data/map.txt").c_str(), 0), 1);
     ARing_set(0);
     EngineFixture_setView(100, 2.0f);
+    Wiper_configure(-3.1415927f, 3.1415927f, 1);
     g_runtime.rotationOffset = 0.0f;
     RangeGateDb_rebuild();
     RangeGateDb_lightAll();
+}
+
+// The strong cell east at 1000 m shows green at (50, 0).
+TEST_F(RangeGateDrawTest, AMapCellIsGreenAtItsPosition) {
+    loadOneStrongCell(1000);
     beginFrame(100, 100);
     RangeGateDb_draw();
     const Rgb c = brightestNear(150, 100);
@@ -758,4 +826,91 @@ TEST_F(RangeGateDrawTest, AMapCellIsGreenAtItsPosition) {
     beginFrame(100, 100);
     RangeGateDb_draw();
     EXPECT_EQ(litPixels(0, 0, 199, 199), 0) << "a hidden layer draws nothing";
+}
+
+// ---- The aircraft scene in the whole engine
+
+// The settings the aircraft scene posts, through the engine's own ring,
+// over the demonstration files (linked into a data root of the test's own).
+class RangeGateSceneTest : public GlFixture {
+protected:
+    RangeGateSceneTest() { width = 300; height = 300; }
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (IsSkipped()) return;
+        dir = TestEnv_scratchDir();
+        ASSERT_EQ(symlink((sourceRoot() + "/Data").c_str(), (dir + "/Data").c_str()), 0);
+        EngineFixture_startRuntime(dir, 300, nullptr);
+    }
+    void TearDown() override {
+        if (!IsSkipped()) EngineFixture_stopRuntime();
+        GlFixture::TearDown();
+    }
+    std::string dir;
+};
+
+static bool isGreen(const Rgb& c) { return c.g > 40 && c.g > 2 * c.r && c.g > 2 * c.b; }
+
+TEST_F(RangeGateSceneTest, TheSweepLightsTheMapAndThePlacedAirliner) {
+    send_RangeGateDb_load("RawData\\RadarMap_5GHz", 0);
+    send_Radar_changeScale(0.38f);
+    send_PPIMode_setYOffset(-1.6f);
+    send_Runtime_setRotationOffset(-120.0f);
+    send_Wiper_setAperture(-0.6981317f, 0.6981317f);
+    send_Wiper_setBeamOffset(2.0769417f);
+    send_Wiper_display(0);
+    send_Wiper_setMode(2);
+    send_CRing_set(0);
+    send_ARing_set(1);
+    send_Runtime_setDecay(0);
+    send_Runtime_setRotationSpeed(10);
+    send_RangeGateDb_loadLib("A340.rglib");
+    send_RangeGateDb_mean_dB(0.94f);
+    send_RangeGateDb_range_dB(0.74f);
+    send_Runtime_setContrast(1.7f);
+    send_endSettings();
+    EngineFixture_frame();
+    ASSERT_EQ(RControl_isSettingsDone(), 1);
+    const RangeGateView v = RangeGateDb_view();
+    ASSERT_EQ(v.loaded, 1);
+    EXPECT_FLOAT_EQ(g_runtime.rotationOffset, -120.0f);
+    EXPECT_FLOAT_EQ(v.contrast, 1.7f);
+    ASSERT_EQ(RangeGateDb_placeTarget(12, "A340", 2.0071287f, 1.58f, rad(-90)), 1);
+
+    // Dark until the sweep comes: everything faded out first.
+    for (int i = 0; i < 2; i++) {
+        RangeGateDb_setDecay(10.0f);
+        RangeGateDb_decay();
+    }
+    Runtime_display();
+    const int before = EngineFixture_countIn(300, 300, 0, 0, 299, 299, isGreen);
+    // One pass over the 80-degree sector at 10 rpm takes 40 frames.
+    for (int i = 0; i < 45; i++) EngineFixture_frame();
+    Runtime_display();
+    const int after = EngineFixture_countIn(300, 300, 0, 0, 299, 299, isGreen);
+    EXPECT_LT(before, 50) << "the unlit map is dark";
+    EXPECT_GT(after, 2000) << "one pass of the beam lights the map";
+    const RangeGateDrawable* t = RangeGateDb_targetDrawable(12);
+    ASSERT_NE(t, nullptr);
+    int lit = 0;
+    for (const GateDrawable& g : t->gates) lit += g.brightness > 0;
+    EXPECT_EQ(lit, (int)t->gates.size()) << "the airliner takes the light of the map under it";
+}
+
+// In the B-scope the same kind of cell is drawn at its azimuth across and
+// its range up: 90 degrees of the full circle is three quarters across
+// (x 47), 1500 m of 2 km three quarters up (y 47).
+TEST_F(RangeGateDrawTest, TheBScopeDrawsACellAtItsAzimuthAndRange) {
+    g_runtime.radarMode = 4;
+    loadOneStrongCell(1500);
+    beginFrame(100, 100);
+    RangeGateDb_draw();
+    const Rgb c = brightestNear(147, 53);
+    EXPECT_GT(c.g, 200) << c;
+    EXPECT_EQ(litPixels(0, 0, 199, 40), 0) << "nothing above the far range";
+    EXPECT_EQ(litPixels(0, 0, 130, 199), 0) << "nothing left of the three gates";
+    g_runtime.radarMode = 3;
+    beginFrame(100, 100);
+    RangeGateDb_draw();
+    EXPECT_EQ(litPixels(0, 0, 199, 199), 0) << "the A/R window shows no layer";
 }

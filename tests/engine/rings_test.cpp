@@ -202,12 +202,26 @@ TEST_F(RingsTest, EachRingHandsOverWhenTheRadarCrossesNinetyPercent) {
     EXPECT_FALSE(ARing_isOn());
 }
 
+// With both bearing rings off the beam and the radial length follow the
+// outer range ring, but the radial lines end on the off-centre ring's
+// circle as last built (950 with the default view), labels halfway along
+// the length.
 TEST_F(RingsTest, BothRingsOff) {
     CRing_set(0);
     EXPECT_FALSE(CRing_isOn());
     EXPECT_FALSE(ARing_isOn());
     EXPECT_FLOAT_EQ(Wiper_length(), CGrid_outerRadius());
     EXPECT_FLOAT_EQ(Radial_length(), CGrid_outerRadius());
+    Radial_setMode(1);
+    Radial_build();
+    ASSERT_GT(Radial_count(), 0);
+    for (int k = 0; k < Radial_count(); k++) {
+        SCOPED_TRACE(k);
+        const RadialLine* l = Radial_line(k);
+        EXPECT_NEAR(std::hypot(l->endX, l->endY), ARing_radius(), 1.0);
+        EXPECT_NEAR(std::hypot((double)l->labelX, (double)l->labelY), Radial_length() / 2.0, 1.5);
+    }
+    EXPECT_NEAR(ARing_radius(), 950.0, 1.0);
 }
 
 // ---- Radial lines

@@ -123,7 +123,12 @@ TEST(Shm, AttachWithoutSegmentFailsAndLeavesNothing) {
     EXPECT_EQ(Shm_attach(64, ShmReadWrite, key), nullptr);
     EXPECT_EQ(Shm_attach(64, ShmReadOnly, key), nullptr);
     EXPECT_FALSE(pathExists(shmPath(key)));
-    EXPECT_FALSE(pathExists(shmPath(key, ".guard")));
+    // The guard's lock file is kept open while a program runs and goes with
+    // the last program that used it.
+    const int other = TestEnv_uniqueKey();
+    EXPECT_EQ(runChild([other] { exit(Shm_attach(64, ShmReadWrite, other) ? 1 : 0); return 0; }), 0);
+    EXPECT_FALSE(pathExists(shmPath(other)));
+    EXPECT_FALSE(pathExists(shmPath(other, ".guard")));
 }
 
 TEST(Shm, CreateZeroesAndWritesTheHeader) {
@@ -137,7 +142,6 @@ TEST(Shm, CreateZeroesAndWritesTheHeader) {
     ASSERT_EQ(stat(shmPath(key).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 7544 + 12);
-    EXPECT_FALSE(pathExists(shmPath(key, ".guard"))) << "the guard goes with its lock";
     EXPECT_EQ(Shm_detach(p), 0);
 }
 

@@ -9,11 +9,22 @@
 #include <vector>
 
 static int64_t s_now;                 // fake counter, nanoseconds
-static std::vector<int> s_sleeps;     // every sleep asked for, ms
+static std::vector<int> s_sleeps;     // every slice of sleep asked for, ms
 static int64_t fakeCounter() { return s_now; }
 static int64_t fakeFrequency() { return 1000000000LL; }
 static int64_t noFrequency() { return 0; }
 static void fakeSleep(int ms) { s_sleeps.push_back(ms); s_now += (int64_t)ms * 1000000LL; }
+
+// A frame's sleep comes in slices; what counts is their sum and that none
+// is long enough to keep a stop waiting.
+static int sleptMs() {
+    int total = 0;
+    for (int ms : s_sleeps) {
+        EXPECT_LE(ms, 20) << "a slice longer than a stop may wait";
+        total += ms;
+    }
+    return total;
+}
 
 class TimingTest : public ::testing::Test {
 protected:
@@ -39,8 +50,7 @@ TEST_F(TimingTest, TenMillisecondPassesAtThirtyHertzSleepEveryOtherPass) {
     EXPECT_NEAR(g_runtime.sleepBudget, 0.023333, 1e-5);
     EXPECT_TRUE(s_sleeps.empty());
     pass(10);
-    ASSERT_EQ(s_sleeps.size(), 1u);
-    EXPECT_EQ(s_sleeps[0], 46);                      // cut, not rounded
+    EXPECT_EQ(sleptMs(), 46);                        // cut, not rounded
     EXPECT_DOUBLE_EQ(g_runtime.sleepBudget, 0.0);
     // Simulated time adds the planned sleep, not the measured one.
     EXPECT_NEAR(g_runtime.simTime, 0.020 + 0.046667, 1e-5);
@@ -86,8 +96,7 @@ TEST_F(TimingTest, AsynchronousNeverSleepsAndStepsAFixedAngle) {
     EXPECT_GT(g_runtime.sleepBudget, 0.2);
     Runtime_setRealTime();
     pass(5);
-    ASSERT_EQ(s_sleeps.size(), 1u);
-    EXPECT_EQ(s_sleeps[0], 66);
+    EXPECT_EQ(sleptMs(), 66);
     EXPECT_DOUBLE_EQ(g_runtime.sleepBudget, 0.0);
 }
 
@@ -112,15 +121,30 @@ TEST_F(TimingTest, WithoutACounterEveryPassCountsAsOnePeriod) {
     EXPECT_NEAR(g_runtime.sleepBudget, 0.0, 1e-12);
 }
 
+#include "rcontrol.h"
+
+// Clears the running word once 100 ms have been slept, as the panel does
+// to stop an engine.
+static void sleepThenStop(int ms) {
+    fakeSleep(ms);
+    int total = 0;
+    for (int slice : s_sleeps) total += slice;
+    if (total >= 100) RControl_setEngineRunning(0);
+}
+
 // Two periods of a very low frequency are more milliseconds than an int
-// holds: the sleep saturates instead of wrapping to a negative wait.
-TEST_F(TimingTest, SleepOfAVeryLowFrequencySaturates) {
+// holds: the sleep saturates instead of wrapping to a negative wait, and a
+// stop request still ends it within a slice.
+TEST_F(TimingTest, SleepOfAVeryLowFrequencySaturatesAndAStopEndsIt) {
+    ASSERT_EQ(RControl_usePrivateRing(), 1);
+    RControl_setEngineRunning(1);
+    g_platClock.sleepMs = sleepThenStop;
     Runtime_setFrequency(1e-7f);
     pass(0);
     pass(0);
-    ASSERT_EQ(s_sleeps.size(), 1u);
-    EXPECT_EQ(s_sleeps[0], INT_MAX);
+    EXPECT_EQ(sleptMs(), 100) << "the sleep began (no negative wait) and ended at the stop";
     EXPECT_NEAR(g_runtime.simTime, 2.0 / 1e-7f, 1e3) << "simulated time takes the planned sleep";
+    RControl_setEngineRunning(1);
 }
 
 #include "dbank.h"

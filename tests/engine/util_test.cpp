@@ -20,17 +20,28 @@ static void writeFile(const fs::path& p, const std::string& bytes) {
 
 // ---- Result ring
 
+// Ten results stay kept; the eleventh takes the slot of the oldest.
 TEST(UtilRing, TenResultsStayValid) {
     char* results[10];
     for (int i = 0; i < 10; i++) results[i] = Util_concat("r", std::to_string(i).c_str());
-    for (int i = 0; i < 10; i++) EXPECT_EQ(std::string(results[i]), "r" + std::to_string(i));
+    for (int i = 0; i < 10; i++) {
+        EXPECT_EQ(std::string(results[i]), "r" + std::to_string(i));
+        EXPECT_GT(Util_ringBytes(results[i]), 0u) << "result " << i << " is still kept";
+    }
+    const char* eleventh = Util_concat("r", "10");
+    EXPECT_EQ(Util_ringBytes(results[0]), 0u) << "the oldest gave its slot away";
+    EXPECT_GT(Util_ringBytes(results[1]), 0u);
+    EXPECT_GT(Util_ringBytes(eleventh), 0u);
 }
 
 // The slot about to be reused may hold an input: the new text is built first.
 TEST(UtilRing, OldResultAsInputOfTheCallThatReusesItsSlot) {
     char* x = Util_concat("ab", "cd");
     for (int i = 0; i < 9; i++) Util_concat("filler", nullptr);
-    EXPECT_STREQ(Util_concat(x, x), "abcdabcd");
+    ASSERT_GT(Util_ringBytes(x), 0u) << "x is still kept before the eleventh call";
+    const char* xx = Util_concat(x, x);
+    EXPECT_STREQ(xx, "abcdabcd");
+    EXPECT_EQ(Util_ringBytes(x), 0u) << "the call that read x took its slot";
 
     char* y = Util_replace("a-b", "-", "+", 0);
     for (int i = 0; i < 9; i++) Util_tempBuffer(4);
@@ -51,10 +62,15 @@ TEST(UtilRing, TokenAtWalksALineWhoseSlotItsWalkWouldReuse) {
 
 TEST(UtilRing, TempBufferHoldsLenPlusTen) {
     char* b = Util_tempBuffer(5);
-    memset(b, 'x', 15);   // the sanitizer catches a short buffer
+    EXPECT_EQ(Util_ringBytes(b), 15u);
+    memset(b, 'x', 15);   // and the sanitizer catches a short buffer
     char* z = Util_tempBuffer(-3);
+    EXPECT_EQ(Util_ringBytes(z), 10u) << "a negative length counts as 0";
     memset(z, 0, 10);
-    EXPECT_STREQ(Util_concat(nullptr, nullptr), "");
+    const char* empty = Util_concat(nullptr, nullptr);
+    EXPECT_STREQ(empty, "");
+    EXPECT_EQ(Util_ringBytes(empty), 10u);
+    EXPECT_EQ(Util_ringBytes(Util_concat("abc", "de")), 15u) << "the text, its zero and the slack";
 }
 
 // ---- Fields and words
@@ -223,8 +239,9 @@ static const NumberCase kNumbers[] = {
     {"separators only", "\t\t", 0, 1, 0},
     {"30 mantissa characters", "123456789012345678901234567890", 0, 1, 0},
     {"10 exponent characters", "1e1234567890", 0, 1, 0},
-    {"exponent without mantissa", "e5", 0, 1, 0},
-    {"sign alone", "-\t", 0, 1, 0},
+    {"exponent without mantissa is 0", "e5", 0, 0, 2},
+    {"sign alone is 0", "-\t", 0, 0, 1},
+    {"plus alone at the end is 0", "+", 0, 0, 1},
     {"letters", "abc", 0, 1, 0},
     {"CR is not part of a number", "4\r\n", 0, 1, 0},
     {"overflow is not finite", "1e39", 0, 1, 0},

@@ -46,18 +46,25 @@ static void fullCircleSweep() {
     Wiper_setBeamOffset(0.0f);
 }
 
+// A private bank in a scratch folder, a view of half-size `half` with
+// `scale` km across the radius, the PPI with sweep over the full circle,
+// the terux base colour and fresh video lines.
+static std::string startVideo(int half, float scale) {
+    const std::string dir = TestEnv_scratchDir();
+    EngineFixture_privateEngine(dir);
+    EngineFixture_openBank(dir);
+    EngineFixture_setView(half, scale);
+    g_runtime.radarMode = 2;
+    g_runtime.contrast = 1.0f;
+    Runtime_setBaseColor(0.29f, 0.59f, 0.35f);
+    fullCircleSweep();
+    RawVideo_init();
+    return dir;
+}
+
 class RawVideoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = TestEnv_scratchDir();
-        EngineFixture_privateEngine(dir);
-        EngineFixture_openBank(dir);
-        EngineFixture_setView(1000, 300.0f);
-        g_runtime.radarMode = 2;
-        g_runtime.contrast = 1.0f;
-        fullCircleSweep();
-        RawVideo_init();
-    }
+    void SetUp() override { dir = startVideo(1000, 300.0f); }
     std::string dir;
 };
 
@@ -204,15 +211,7 @@ protected:
     void SetUp() override {
         GlFixture::SetUp();
         if (IsSkipped()) return;
-        dir = TestEnv_scratchDir();
-        EngineFixture_privateEngine(dir);
-        EngineFixture_openBank(dir);
-        EngineFixture_setView(100, 100.0f);
-        g_runtime.radarMode = 2;
-        g_runtime.contrast = 1.0f;
-        Runtime_setBaseColor(0.29f, 0.59f, 0.35f);
-        fullCircleSweep();
-        RawVideo_init();
+        dir = startVideo(100, 100.0f);
         beginFrame(100, 100);
     }
     std::string dir;
@@ -220,7 +219,9 @@ protected:
 
 TEST_F(RawVideoDrawTest, TheBudgetIsCheckedOnTheHundredAndFirstDraw) {
     RawVideo_setPointBudget(10);
-    commitLine(deg(90), ramp(15));   // 15 km and less: single points at this scale
+    std::vector<VideoSample> line;   // a pixel apart, 30 km and less: single points
+    for (int i = 1; i <= 15; i++) line.push_back({2000.0f * (float)i, 0.0f});
+    commitLine(deg(90), line);
     RawVideo_import(0.0f);
     for (int i = 0; i < 100; i++) RawVideo_draw();
     EXPECT_EQ(RawVideo_lastDrawn(), 15);
@@ -385,6 +386,48 @@ TEST_F(RawVideoDrawTest, HiddenDegreesAndSamplesBeyondTheRingAreNotDrawn) {
     RawVideo_updateHidden();
     RawVideo_draw();
     EXPECT_EQ(litPixels(0, 0, 199, 199), 0);
+}
+
+// At the engine's two units a pixel: a sample far out is a row of pixels
+// along its arc, one degree long, beside the sample's own position.
+class RawVideoRunTest : public GlFixture {
+protected:
+    RawVideoRunTest() { width = 1000; height = 1000; }
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (IsSkipped()) return;
+        dir = startVideo(1000, 100.0f);
+        beginFrame(1000, 1000);
+    }
+    std::string dir;
+};
+
+static bool isVideo(const Rgb& c) { return Rgb_near(c, kFullVideo, 3); }
+
+TEST_F(RawVideoRunTest, ASampleFarOutIsARunAlongItsArc) {
+    // 90 km east: 900 units, an arc of 15.7 units in 8 steps of 1.96 southwards.
+    commitLine(deg(90), {{90000.0f, 84.67f}});
+    RawVideo_import(0.0f);
+    ASSERT_EQ(RawVideo_line(90)->points[0].n, 8);
+    RawVideo_draw();
+    const int run = EngineFixture_countIn(1000, 1000, 948, 500, 952, 510, isVideo);
+    EXPECT_GE(run, 7) << "about 8 pixels of arc";
+    EXPECT_LE(run, 10);
+    EXPECT_EQ(EngineFixture_countIn(1000, 1000, 0, 0, 999, 499, isVideo), 0) << "the arc runs clockwise";
+    EXPECT_EQ(EngineFixture_countIn(1000, 1000, 0, 0, 999, 999, isVideo), run) << "and nowhere else";
+}
+
+// Samples that project to the same start are drawn over by the last one:
+// its colour is the one that shows.
+TEST_F(RawVideoRunTest, SamplesOnOneSpotShowTheLastOne) {
+    commitLine(deg(90), {{90000.0f, 84.67f}, {90010.0f, 0.0f}});
+    RawVideo_import(0.0f);
+    ASSERT_EQ(RawVideo_line(90)->points[0].x, RawVideo_line(90)->points[1].x);
+    RawVideo_draw();
+    EXPECT_EQ(EngineFixture_countIn(1000, 1000, 0, 0, 999, 999, isVideo), 0) << "the bright one is drawn over";
+    const Rgb half = {37, 75, 45};
+    EXPECT_GE(EngineFixture_countIn(1000, 1000, 948, 500, 952, 510,
+                                    [&](const Rgb& c) { return Rgb_near(c, half, 3); }), 7);
 }
 
 // The whole engine: a line committed to its bank shows in the next frame.

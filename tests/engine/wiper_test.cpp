@@ -258,11 +258,12 @@ struct ApertureCase {
 static const ApertureCase kApertures[] = {
     {"float pi limits are the full circle", -kPiF, kPiF, 1, -kPiF, kPiF},
     {"limits inside pi less 1e-6 are not", -3.14159f, 3.14159f, 0, -3.14159f, 3.14159f},
-    {"limits beyond pi are held at pi", -10.0f, 10.0f, 1, -kPiF, kPiF},
+    {"limits beyond pi are stored as given", -10.0f, 10.0f, 1, -10.0f, 10.0f},
+    {"0 .. 270 degrees keeps its width", 0.0f, 4.712389f, 0, 0.0f, 4.712389f},
     {"a narrow sector", -0.5f, 0.5f, 0, -0.5f, 0.5f},
 };
 
-TEST_F(WiperTest, SetApertureClampsAndDetectsTheFullCircle) {
+TEST_F(WiperTest, SetApertureStoresTheLimitsAndDetectsTheFullCircle) {
     for (const ApertureCase& c : kApertures) {
         SCOPED_TRACE(c.name);
         Wiper_setAperture(c.start, c.end);
@@ -313,24 +314,36 @@ TEST_F(WiperTest, SettersRefuseWhatTheyCannotUse) {
     }
 }
 
-TEST_F(WiperTest, SetModeTakesOnlyTheTwoModesAndRestartsOnAChange) {
+// Any mode is stored; a change restarts the beam in the middle of the
+// sector. In a mode other than 1 and 2 the beam only advances: past the
+// sector and round the circle, with no turn counted, its position kept
+// within a turn.
+TEST_F(WiperTest, SetModeStoresAnyModeAndOtherModesOnlyAdvance) {
     Wiper_setAperture(-1.0f, 0.5f);
     Wiper_setPosition(0.3f);
     Wiper_setRate(0.0);
     Wiper_step();
     ASSERT_EQ(Wiper_turnFlag(), 0);
-
-    for (int bad : {0, 3, -1, 100}) {
-        Wiper_setMode(bad);
-        EXPECT_EQ(Wiper_mode(), 1) << "mode " << bad;
-        EXPECT_FLOAT_EQ(Wiper_position(), 0.3f);
-    }
     Wiper_setMode(1);
     EXPECT_EQ(Wiper_turnFlag(), 0) << "the same mode does not restart";
+    EXPECT_FLOAT_EQ(Wiper_position(), 0.3f);
     Wiper_setMode(2);
     EXPECT_EQ(Wiper_mode(), 2);
     EXPECT_FLOAT_EQ(Wiper_position(), -0.25f) << "restart in the middle of the sector";
     EXPECT_EQ(Wiper_turnFlag(), 1);
+
+    for (int other : {0, 3, -1}) {
+        SCOPED_TRACE(other);
+        Wiper_setMode(other);
+        EXPECT_EQ(Wiper_mode(), other);
+        g_runtime.wantedPeriod = 1.0;
+        Wiper_setRate(1.0);
+        const int turns = Wiper_turnCount();
+        for (int i = 0; i < 100; i++) EXPECT_EQ(Wiper_step(), 0);
+        EXPECT_EQ(Wiper_turnCount(), turns) << "no turn is counted";
+        EXPECT_LE(std::fabs(Wiper_position()), 2.0 * M_PI + 1.0) << "kept within a turn";
+        Wiper_setMode(1);
+    }
 }
 
 // ---- Centre drag

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +25,10 @@ protected:
         Plat_useRealClock();
         Plat_useRealLauncher();
         g_formsServices = {};
-        installDir = TestEnv_scratchDir();
+        // A blank in the folder name: programs start from an argument
+        // list, so the path is never split.
+        installDir = TestEnv_scratchDir() + "/my radar";
+        ASSERT_EQ(mkdir(installDir.c_str(), 0755), 0);
         // The install tree as the panel expects it: the engine at its top.
         ASSERT_EQ(symlink(TestEnv_program("terux").c_str(), (installDir + "/terux").c_str()), 0);
         ASSERT_EQ(symlink(TestEnv_program("terux").c_str(), (installDir + "/terux_demo").c_str()), 0);
@@ -42,8 +46,9 @@ protected:
         Forms_show(MainForm_form());
     }
     void TearDown() override {
+        // The panel reaps its own children: wait through it, never by pid.
         RControl_setEngineRunning(0);
-        if (MainForm_enginePid() > 0) TestEnv_waitExit(MainForm_enginePid(), 10000);
+        TestEnv_waitFor(ownEngineGone, nullptr, 10000);
         RControl_close();
         for (const char* v : {"TERUX_DIR", "TRX_CTRL_SHMKEY", "TRX_BANK_SHMKEY", "TERUX_PORT", "TERUX_WINSIZE"})
             unsetenv(v);
@@ -84,6 +89,16 @@ TEST_F(PanelEngine, TheCoastDemoLoadReachesTheEngineItStarted) {
     EXPECT_TRUE(TestEnv_waitFor(logged, &ctx, 10000)) << TestEnv_readFile(log);
     click("bt_demoOFF3");
     EXPECT_TRUE(TestEnv_waitFor(ownEngineGone, nullptr, 10000));
+}
+
+TEST_F(PanelEngine, AnEngineThatCannotStartIsReported) {
+    unlink((installDir + "/terux").c_str());
+    click("onoff");
+    EXPECT_EQ(WarningDlg_form()->showCount, 1);
+    EXPECT_NE(Forms_find(WarningDlg_form(), "wn_text")->text.find("Cannot start " + installDir + "/terux"),
+              std::string::npos);
+    EXPECT_EQ(MainForm_demoRunning(), 0);
+    EXPECT_EQ(MainForm_enginePid(), 0);
 }
 
 }  // namespace

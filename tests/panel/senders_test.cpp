@@ -176,7 +176,10 @@ TEST_F(SendersTest, EverySenderPostsItsNameAndItsFields) {
     for (int i = 0; i < count; i++) EXPECT_EQ(covered.count(all[i].name), 1u) << all[i].name;
 }
 
-TEST_F(SendersTest, EndSettingsClearsTheWordOnlyWhenPosted) {
+// The word is cleared whenever a ring is attached, also when the ring is
+// full: a client waiting on it then sees that its batch was not taken and
+// posts it again, instead of going on with a stale 1.
+TEST_F(SendersTest, EndSettingsClearsTheWordAlsoOnAFullRing) {
     h->settingsDone = 1;
     ASSERT_EQ(send_endSettings(), 1);
     EXPECT_EQ(h->settingsDone, 0);
@@ -185,7 +188,7 @@ TEST_F(SendersTest, EndSettingsClearsTheWordOnlyWhenPosted) {
     h->settingsDone = 1;
     for (int i = 0; i < 19; i++) ASSERT_EQ(send_Runtime_setDecay(i), 1);
     EXPECT_EQ(send_endSettings(), 0) << "full ring";
-    EXPECT_EQ(h->settingsDone, 1) << "a refused endSettings must not leave the word at 0";
+    EXPECT_EQ(h->settingsDone, 0) << "a refused endSettings leaves no stale 1";
     drain();
     EXPECT_EQ(send_endSettings(), 1);
     EXPECT_EQ(h->settingsDone, 0);

@@ -178,7 +178,7 @@ const TypingCase kTyping[] = {
     {"a sign alone or a dangling exponent posts nothing", "tf_TBRotation", {"-", "-1", "-1e", "-1e1"},
      {{"Runtime_setRotationOffset", -1}, {"Runtime_setRotationOffset", -10}}},
     {"a deleted text posts nothing", "tf_TBRotation", {"3", ""}, {{"Runtime_setRotationOffset", 3}}},
-    {"letters, infinities and overflow post nothing", "tf_TBRotation", {"abc", "inf", "nan", "1e999", "12x"}, {}},
+    {"letters, infinities and overflow post nothing", "tf_TBRotation", {"abc", "inf", "nan", "1e999", "1e39", "12x"}, {}},
     {"scale only above 0", "tf_TBScale", {"0", "0.", "0.5", "-2"}, {{"Radar_changeScale", 0.5}}},
     {"aperture in degrees", "tf_TBAperture", {"9", "90"},
      {{"Wiper_setAperture", -kPi / 20, kPi / 20}, {"Wiper_setAperture", -kPi / 2, kPi / 2}}},
@@ -514,12 +514,16 @@ TEST_F(LayersPage, ExtractAndShadowPostTheirWindows) {
         EXPECT_EQ(posts[0].i0, c.expectMin);
         EXPECT_EQ(posts[0].i1, c.expectMax);
     }
+    Forms_setText(control("tf_gr_min_agl"), "1e39");   // no float: read as 0
+    Forms_setText(control("tf_gr_max_agl"), "90abc");
     Forms_setText(control("tf_gr_sdw_max"), "250");
     click("bt_rgShadow");
     click("bt_rgMakeLib");
     const std::vector<Post> posts = drain();
     ASSERT_EQ(posts.size(), 2u);
     EXPECT_EQ(posts[0].name, "RangeGateDb_saveSdw");
+    EXPECT_EQ(posts[0].f0, 0.0f);
+    EXPECT_EQ(posts[0].f1, 90.0f);
     EXPECT_EQ(posts[0].i1, 250);
     EXPECT_EQ(posts[1].name, "RangeGateDb_saveLib");
 }

@@ -6,19 +6,14 @@
 
 #include "informdlgm.h"
 #include "panel_fixture.h"
+#include "http_server.h"
 #include "test_env.h"
 #include "warningdlgm.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
-#include <csignal>
 #include <cstring>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -56,75 +51,6 @@ TEST(VersionJudge, RepliesAndTheirVerdict) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(MainForm_judgeVersionReply(c.reply), c.verdict);
     }
-}
-
-// ---- A one-reply HTTP server in a child process
-
-struct HttpServer {
-    int port = 0;
-    pid_t pid = -1;
-    std::string requestFile;   // what the server received, for the test to read
-
-    // status 0: accept, read, and never answer.
-    bool start(int status, const std::string& body, const std::string& dir) {
-        requestFile = dir + "/request.txt";
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(fd, (sockaddr*)&addr, sizeof addr) != 0 || listen(fd, 4) != 0) return false;
-        socklen_t len = sizeof addr;
-        getsockname(fd, (sockaddr*)&addr, &len);
-        port = ntohs(addr.sin_port);
-        pid = fork();
-        if (pid == 0) serve(fd, status, body);
-        close(fd);
-        return pid > 0;
-    }
-
-    [[noreturn]] void serve(int fd, int status, const std::string& body) {
-        for (;;) {
-            const int c = accept(fd, nullptr, nullptr);
-            if (c < 0) _exit(0);
-            std::string request;
-            char buf[2048];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = read(c, buf, sizeof buf);
-                if (n <= 0) break;
-                request.append(buf, (size_t)n);
-            }
-            if (FILE* f = fopen(requestFile.c_str(), "w")) {
-                fputs(request.c_str(), f);
-                fclose(f);
-            }
-            if (status == 0) pause();
-            const std::string reply = "HTTP/1.0 " + std::to_string(status) + " X\r\nContent-Type: text/html\r\n" +
-                                      "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-            ssize_t sent = write(c, reply.data(), reply.size());
-            (void)sent;
-            close(c);
-        }
-    }
-
-    ~HttpServer() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-// A port that refuses: bound once, then closed.
-int refusedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, (sockaddr*)&addr, sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, (sockaddr*)&addr, &len);
-    close(fd);
-    return ntohs(addr.sin_port);
 }
 
 class VersionCheck : public PanelFixture {
@@ -197,7 +123,7 @@ TEST_F(VersionCheck, TheRequestNamesTheFileAndTheAgent) {
 }
 
 TEST_F(VersionCheck, ARefusedConnectionIsAFailedCheck) {
-    checkAgainst(refusedPort());
+    checkAgainst(HttpServer_refusedPort());
     EXPECT_EQ(warnings(), 1);
     EXPECT_EQ(warningText(), "Cannot access Internet");
 }

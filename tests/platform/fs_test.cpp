@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <string>
 
@@ -80,6 +81,22 @@ TEST_F(PathTree, OpenRefusesFoldersAndCreatesInFoundFolders) {
     EXPECT_TRUE(fs::exists(root / "Data" / "Elev" / "made.txt"));
     EXPECT_EQ(Plat_fileSize("data/elev/MADE.txt"), 3);
     EXPECT_EQ(Plat_fileSize("data/elev/none.txt"), -1);
+}
+
+// A FIFO would block an ordinary open until some writer came: it is
+// refused at once for every mode, like a missing file.
+TEST_F(PathTree, NonRegularFilesAreRefusedAtOnce) {
+    ASSERT_EQ(mkfifo((root / "Data" / "Elev" / "pipe.elev").c_str(), 0600), 0);
+    const char* modes[] = {"r", "rb", "r+", "w", "a"};
+    for (const char* m : modes) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(Plat_open("data\\elev\\pipe.elev", m), nullptr);
+    }
+    EXPECT_EQ(Plat_openText("data/elev/pipe.elev"), nullptr);
+    EXPECT_EQ(Plat_open("/dev/null", "r"), nullptr) << "a device is no data file";
+    FILE* f = Plat_open("data/elev/made.txt", "w");
+    ASSERT_NE(f, nullptr) << "a regular file still opens";
+    fclose(f);
 }
 
 TEST_F(PathTree, StreamSizeIsTheOpenedFile) {
