@@ -370,26 +370,19 @@ static void BM_fullScopeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_fullScopeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(4.0);
 
-// The B-scope and the A/R display fed and lit as the full PPI is.
-static void BM_bScopeFrame(benchmark::State& state) {
+// The B-scope (argument 4) and the A/R display (3) fed and lit as the full
+// PPI is.
+static void BM_modeScopeFrame(benchmark::State& state) {
     if (!s_bench.ready) {
         state.SkipWithError("no engine");
         return;
     }
-    fullScope(4);
+    const int mode = (int)state.range(0);
+    state.SetLabel(mode == 4 ? "B-scope" : "A/R");
+    fullScope(mode);
     runFrames(state, true);
 }
-BENCHMARK(BM_bScopeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(3.0);
-
-static void BM_arScopeFrame(benchmark::State& state) {
-    if (!s_bench.ready) {
-        state.SkipWithError("no engine");
-        return;
-    }
-    fullScope(3);
-    runFrames(state, true);
-}
-BENCHMARK(BM_arScopeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(3.0);
+BENCHMARK(BM_modeScopeFrame)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(3.0);
 
 // ---- The empty scope, one overlay at a time
 //

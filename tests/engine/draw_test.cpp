@@ -446,13 +446,15 @@ struct RadarTextCase {
     float       alpha;     // of the colour in force
     bool        smooth;    // smoothed lines and blending on, as the rings draw their labels
     bool        queued;    // an open batch already holds a string at the same place
+    bool        run;       // strings alone in a run (no boxes), two colours in turn
 };
 
 static const RadarTextCase kRadarText[] = {
-    {"opaque, nothing on", 1.0f, false, false},
-    {"opaque, blending on", 1.0f, true, false},
-    {"translucent, blending on", 0.5f, true, false},
-    {"behind a string an open batch holds", 1.0f, false, true},
+    {"opaque, nothing on", 1.0f, false, false, false},
+    {"opaque, blending on", 1.0f, true, false, false},
+    {"translucent, blending on", 0.5f, true, false, false},
+    {"behind a string an open batch holds", 1.0f, false, true, false},
+    {"a run of strings, blending on", 1.0f, true, false, true},
 };
 
 static void glutText(float x, float y, const char* text) {
@@ -471,13 +473,15 @@ static void radarTextScene(const RadarTextCase& c, const std::vector<Label>& lab
         Draw_beginTextBatch();
         Draw_bitmapText(labels[0].x, labels[0].y, other[0], other[1], other[2], "WWWW");
     }
+    if (c.run && !byGlut) Draw_beginTextRun();
     for (const Label& l : labels) {
-        const float* k = kLabelColours[0];
+        const float* k = kLabelColours[c.run ? l.colour : 0];
         glColor4f(k[0], k[1], k[2], c.alpha);
-        labelBox(l);
+        if (!c.run) labelBox(l);
         if (byGlut) glutText(l.x, l.y, l.text);
         else Radar_drawText(l.x, l.y, 0.2f, l.text);
     }
+    if (c.run && !byGlut) Draw_endTextBatch();
     if (c.queued && byGlut) {
         glColor3f(other[0], other[1], other[2]);
         glutText(labels[0].x, labels[0].y, "WWWW");
