@@ -209,26 +209,35 @@ void Shm_forgetMapping(const void* address) {
 
 // ---- Attaching
 
-// Removes the segment at `name` when no process holds it any more.
-// Runs under the key's guard.
-static void removeIfUnheld(const char* name) {
+// Removes the segment at `name` when no process holds it any more; true
+// when it did. Runs under the key's guard.
+static bool removeIfUnheld(const char* name) {
     long long bytes = 0;
     const int fd = Plat_shmOpen(name, false, &bytes);
-    if (fd < 0) return;
-    if (!Plat_shmHasHolder(fd)) Plat_shmRemove(name);
+    if (fd < 0) return false;
+    const bool unheld = !Plat_shmHasHolder(fd);
+    if (unheld) Plat_shmRemove(name);
     Plat_shmClose(fd);
+    return unheld;
 }
 
 // Drops this process's hold on a segment and removes the segment when that
 // was the last hold, as the system does with a mapping whose last holder ends.
+// The key's lock files go with it, once the guard is let go: a program that
+// was killed or ended by _exit never closed its own, and with the segment
+// gone nobody would.
 static void releaseHold(const ShmMapping& row) {
     char name[32];
     Shm_segmentName(row.key, name, sizeof name);
     const int guard = Shm_lockKey(row.key, kGuardPurpose, kShmGuardWaitMs);
     Plat_shmClose(row.handle);
     if (guard < 0) return;
-    removeIfUnheld(name);
+    const bool removed = removeIfUnheld(name);
     Shm_unlockKey(row.key, kGuardPurpose, guard);
+    if (!removed) return;
+    char prefix[40];
+    snprintf(prefix, sizeof prefix, "%s.", name);
+    Plat_lockRemoveUnheld(prefix);
 }
 
 // No program detaches its segments; at its end each one is released so that

@@ -22,6 +22,10 @@ void Plat_lockRelease(int handle);
 // name is removed first, so a lock file does not outlive its programs. A
 // process that still has the removed file open finds out at its next take.
 void Plat_lockClose(const char* name, int handle);
+// Removes every lock file whose name starts with `prefix` (a shm name such
+// as "/12.") that no open holds locked at this moment, as Plat_lockClose
+// does: the lock files a program killed or ended by _exit left behind.
+void Plat_lockRemoveUnheld(const char* prefix);
 // The calling process's id. A lock file opened before a fork is shared with
 // the child (one open, one lock), so each process opens its own.
 long Plat_processId();

@@ -10,6 +10,9 @@
 #include "plat_shm.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -69,6 +72,22 @@ void Plat_lockClose(const char* name, int handle) {
     if (handle < 0) return;
     if (flockRetry(handle, LOCK_EX | LOCK_NB) == 0 && stillNamed(handle)) shm_unlink(name);
     close(handle);
+}
+
+// Shared memory objects are the files of /dev/shm on Linux.
+void Plat_lockRemoveUnheld(const char* prefix) {
+    if (!prefix || prefix[0] != '/') return;
+    DIR* d = opendir("/dev/shm");
+    if (!d) return;
+    const size_t n = strlen(prefix + 1);
+    while (dirent* e = readdir(d)) {
+        if (strncmp(e->d_name, prefix + 1, n) != 0) continue;
+        char name[300];
+        snprintf(name, sizeof name, "/%s", e->d_name);
+        const int fd = shm_open(name, O_RDWR, 0);
+        if (fd >= 0) Plat_lockClose(name, fd);
+    }
+    closedir(d);
 }
 
 // ---- Shared objects

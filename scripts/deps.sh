@@ -4,7 +4,8 @@
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri mesa-utils
-      libx11-dev xvfb xauth libfltk1.3-dev libcurl4-openssl-dev xdg-utils xdotool)
+      libx11-dev xvfb xauth libfltk1.3-dev libcurl4-openssl-dev xdg-utils xdotool
+      clang libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -14,5 +14,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 cd "$build"
-exec "$top/scripts/xvfb.sh" 1600x1200x24 \
+"$top/scripts/xvfb.sh" 1600x1200x24 \
   ctest --output-on-failure --no-tests=error -j "$jobs" "$@"
+# A few seconds of every fuzz target on its corpus (clang build in build/fuzz).
+"$top/scripts/fuzz.sh" --short 3

@@ -131,6 +131,37 @@ TEST(Shm, AttachWithoutSegmentFailsAndLeavesNothing) {
     EXPECT_FALSE(pathExists(shmPath(other, ".guard")));
 }
 
+// Children that end by _exit or a signal never close their lock files;
+// when the segment's last holder lets go, they go with the segment.
+TEST(Shm, LockFilesOfEndedProgramsGoWithTheLastHolder) {
+    const int key = TestEnv_uniqueKey();
+    void* p = Shm_attach(64, ShmCreate | ShmReadWrite, key);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(runChild([key] {
+        const int h = Shm_lockKey(key, "post", 1000);
+        if (h < 0) return 1;
+        Shm_unlockKey(key, "post", h);
+        return Shm_lockKey(key, "other", 1000) >= 0 ? 0 : 2;
+    }), 0);
+    const pid_t killed = spawn([key] {
+        if (Shm_lockKey(key, "killed", 1000) < 0) return 1;
+        for (;;) pause();
+    });
+    for (int i = 0; i < 2000 && !pathExists(shmPath(key, ".killed")); i++) usleep(1000);
+    kill(killed, SIGKILL);
+    EXPECT_EQ(waitChild(killed), 1000 + SIGKILL);
+    for (const char* suffix : {".post", ".other", ".killed"}) {
+        SCOPED_TRACE(suffix);
+        EXPECT_TRUE(pathExists(shmPath(key, suffix))) << "left while the segment lives";
+    }
+    EXPECT_EQ(Shm_detach(p), 0);
+    EXPECT_FALSE(pathExists(shmPath(key)));
+    for (const char* suffix : {".post", ".other", ".killed", ".guard"}) {
+        SCOPED_TRACE(suffix);
+        EXPECT_FALSE(pathExists(shmPath(key, suffix)));
+    }
+}
+
 TEST(Shm, CreateZeroesAndWritesTheHeader) {
     const int key = TestEnv_uniqueKey();
     void* p = Shm_attach(7544, ShmCreate | ShmReadWrite, key);
