@@ -299,9 +299,9 @@ static bool textShown(const char* text) {
 void Radar_drawText(float x, float y, float size, const char* text) {
     (void)size;
     if (!textShown(text)) return;
-    GLfloat c[4] = {0, 0, 0, 0};
-    glGetFloatv(GL_CURRENT_COLOR, c);
-    if (c[3] == 1.0f && Draw_bitmapTextNow(x, y, c[0], c[1], c[2], text)) return;
+    GLfloat rgba[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_CURRENT_COLOR, rgba);
+    if (rgba[3] == 1.0f && Draw_bitmapTextNow(x, y, rgba[0], rgba[1], rgba[2], text)) return;
     glPushMatrix();
     glRasterPos2f(x, y);
     for (const char* c = text; *c; c++)
