@@ -1,7 +1,11 @@
 // bench_frame.cpp -- what one frame of terux costs on this machine's GL:
 // Runtime_update + Runtime_display + buffer swap + glFinish in a window of
-// 1000 x 1000, for a full scope and an empty one, and what the import of a
-// full batch from the bank segment costs.
+// 1000 x 1000, for a full scope and an empty one, each overlay of the
+// empty scope on its own, the B-scope and the A/R display at capacity, and
+// what the import of a full batch from the bank segment costs. Last, the
+// real `terux` program is started and driven from outside: one posted
+// command per frame gives its unpaced frame period, and a paced run its
+// CPU per frame.
 //
 // The engine is started as terux starts it (the default module registered,
 // Runtime_init), on an RControl ring, a bank and a UDP port of its own. The
@@ -13,36 +17,48 @@
 // process (Mesa's rasterizer threads included); main_cpu_ms is the CPU time
 // of the thread that drives GL.
 //
-// Needs an X display (scripts/bench.sh runs it under xvfb-run). Besides
+// Needs an X display (scripts/bench.sh runs it under xvfb-run) and, for the
+// figures of the real program, the `terux` built beside this program. Besides
 // the Google Benchmark flags it takes --dump=DIR: no timing; fixed frames
 // of the full scope (terux's sprites, then the engine's own blob drawings)
 // and of the empty one are written to DIR as PPM pictures, so that two
 // builds can be compared pixel for pixel.
 
+#include "armode.h"
 #include "bench_picture.h"
+#include "bmode.h"
 #include "client_helpers.h"
 #include "dbank.h"
+#include "grids.h"
 #include "htrack.h"
 #include "incrust.h"
 #include "module.h"
 #include "num.h"
 #include "plat.h"
+#include "plat_launch.h"
 #include "ppimode.h"
 #include "radar.h"
 #include "rcontrol.h"
+#include "records.h"
+#include "rings.h"
 #include "runtime.h"
 #include "sample_default.h"
 #include "shm.h"
 #include "tga.h"
+#include "util.h"
 #include "wiper.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +90,7 @@ struct BenchState {
     std::vector<Target> targets;
     std::vector<XEchoRecord> terrain;
     std::string         dataRoot;   // scratch TERUX_DIR (log, texture link)
+    std::string         binDir;     // where this program and `terux` are
 };
 
 static BenchState s_bench;
@@ -103,8 +120,7 @@ static void moveTargets(double seconds) {
 }
 
 // The feeder's side: one batch of every target, committed.
-static void writeEchoBatch() {
-    DBankHeader* bank = s_bench.bank;
+static void writeEchoBatch(DBankHeader* bank) {
     for (int i = 0; i < kTargets; i++) {
         const Target& t = s_bench.targets[i];
         EchoRecord* rec = DBank_findOrAppendEcho(bank, i + 1);
@@ -142,8 +158,7 @@ static void placeTerrain() {
 
 // The same returns every time, as a terrain feeder sends them: a newer
 // batch takes over the slots of the older one.
-static void writeTerrainBatch() {
-    DBankHeader* bank = s_bench.bank;
+static void writeTerrainBatch(DBankHeader* bank) {
     bank->xEchoCount = 0;
     for (const XEchoRecord& t : s_bench.terrain) {
         XEchoRecord* rec = DBank_appendXEcho(bank, kTerrainEchoes);
@@ -181,6 +196,9 @@ static void makeDataRoot() {
 
 static void removeDataRoot() {
     if (s_bench.dataRoot.rfind("/tmp/bench_frame.", 0) != 0) return;
+    for (const char* name : {"/terux/Data", "/terux/\\fout.txt", "/terux/fout.txt"})
+        unlink((s_bench.dataRoot + name).c_str());
+    rmdir((s_bench.dataRoot + "/terux").c_str());
     unlink((s_bench.dataRoot + "/Data/Echoes").c_str());
     rmdir((s_bench.dataRoot + "/Data").c_str());
     unlink((s_bench.dataRoot + "/\\fout.txt").c_str());
@@ -217,6 +235,7 @@ static bool startEngine() {
     Runtime_setRotationSpeed(kRpm);
     Wiper_setRate(Wiper_baseRate());   // what frame pacing sets when a frame keeps up
     PPIMode_showHTrack(1);
+    Runtime_showInfos(1);
     return true;
 }
 
@@ -247,10 +266,11 @@ static bool feederHasWork() { return s_bench.bank->echoesReady == 0; }
 
 static void feedNextBatch() {
     moveTargets(60.0 / kRpm);
-    writeEchoBatch();
+    writeEchoBatch(s_bench.bank);
 }
 
 static void emptyScope() {
+    if (g_runtime.radarMode != 2) Runtime_setRadarMode(2);
     Runtime_reset();
     s_bench.bank->echoCount = 0;
     s_bench.bank->echoesReady = 0;
@@ -260,14 +280,16 @@ static void emptyScope() {
 }
 
 // Every target and terrain echo filed and shown for several turns, so that
-// every blob is lit and every trail holds its 30 s of points.
-static void fullScope() {
+// every blob is lit and every trail holds its 30 s of points; in the PPI
+// with sweep unless another display mode is given.
+static void fullScope(int radarMode = 2) {
     emptyScope();
+    if (radarMode != 2) Runtime_setRadarMode(radarMode);
     Num_srand(1);
     placeTargets();
     placeTerrain();
-    writeTerrainBatch();
-    writeEchoBatch();
+    writeTerrainBatch(s_bench.bank);
+    writeEchoBatch(s_bench.bank);
     DBank_selectEcho(kSelectedId);
     const int frames = kWarmUpTurns * (int)std::lround(60.0 / kRpm / g_runtime.wantedPeriod);
     for (int i = 0; i < frames; i++) {
@@ -349,6 +371,81 @@ static void BM_fullScopeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_fullScopeFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(4.0);
 
+// The B-scope (argument 4) and the A/R display (3) fed and lit as the full
+// PPI is.
+static void BM_modeScopeFrame(benchmark::State& state) {
+    if (!s_bench.ready) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    const int mode = (int)state.range(0);
+    state.SetLabel(mode == 4 ? "B-scope" : "A/R");
+    fullScope(mode);
+    runFrames(state, true);
+}
+BENCHMARK(BM_modeScopeFrame)->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(3.0);
+
+// ---- The empty scope, one overlay at a time
+//
+// Each frame is the engine's update, then the frame's set-up as
+// Runtime_display does it (view, clear), one overlay and the swap: the
+// overlay's cost is its figure less the floor's.
+
+// The runtime's line, of the same shape: its time changes as the frames go.
+static void drawInfoLineAlone() {
+    char text[160];
+    snprintf(text, sizeof text, "%s : want(30)hz | get(30)hz | cycles(0) | rpm(20)", Util_formatTime(g_runtime.simTime));
+    glLineWidth(1);
+    Radar_drawText((float)-g_radarView.viewWidth, (float)-g_radarView.viewHeight, 0.2f, text);
+}
+
+struct Overlay {
+    const char* name;
+    void (*draw)();   // null: nothing, the floor of the window
+};
+
+static const Overlay kOverlays[] = {
+    {"floor", nullptr},
+    {"sweep", Wiper_draw},
+    {"radials", Radial_draw},
+    {"range_rings", CGrid_draw},
+    {"bearing_ring", CRing_draw},
+    {"info_line", drawInfoLineAlone},
+    {"zones", Sample_drawZones},
+};
+
+static void beginBareFrame() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(-g_radarView.viewWidth, g_radarView.viewWidth, -g_radarView.viewHeight, g_radarView.viewHeight);
+    glMatrixMode(GL_MODELVIEW);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+static void BM_emptyScopeOverlay(benchmark::State& state) {
+    if (!s_bench.ready) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    const Overlay& overlay = kOverlays[state.range(0)];
+    state.SetLabel(overlay.name);
+    emptyScope();
+    const double cpu0 = threadCpuSeconds();
+    for (auto _ : state) {
+        Runtime_update();
+        beginBareFrame();
+        if (overlay.draw) overlay.draw();
+        Plat_swapBuffers();
+        glFinish();
+        stepClock();
+    }
+    state.counters["main_cpu_ms"] =
+        benchmark::Counter((threadCpuSeconds() - cpu0) * 1000.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_emptyScopeOverlay)
+    ->DenseRange(0, (int)(sizeof kOverlays / sizeof kOverlays[0]) - 1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(1.0);
+
 // A full batch of 1000 echoes and 5000 x-echoes taken from the segment into
 // bins that hold the previous batch, as in a running scene.
 static void BM_importFullBatch(benchmark::State& state) {
@@ -360,8 +457,8 @@ static void BM_importFullBatch(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         moveTargets(60.0 / kRpm);
-        writeEchoBatch();
-        writeTerrainBatch();
+        writeEchoBatch(s_bench.bank);
+        writeTerrainBatch(s_bench.bank);
         state.ResumeTiming();
         DBank_import();
     }
@@ -371,14 +468,180 @@ static void BM_importFullBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_importFullBatch)->Unit(benchmark::kMicrosecond)->UseRealTime()->MeasureProcessCPUTime();
 
+// ---- The real program, driven from outside
+//
+// `terux` runs on this display in a window of the same size, on a ring, a
+// bank and a port of its own. The engine runs the commands waiting in its
+// ring once per frame, after the swap: a command posted and waited for is
+// one frame. Its CPU comes from /proc: the whole process (Mesa's threads
+// included) and its main thread. These run last: the ring pointer of this
+// process moves to the program's ring and stays there.
+
+struct Terux {
+    int             pid;
+    DBankHeader*    bank;   // its bank, attached as a feeder
+    RControlHeader* ring;   // its ring, the process's ring pointer
+};
+
+static double nowSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (double)ts.tv_sec + ts.tv_nsec * 1e-9;
+}
+
+// utime + stime of /proc/<pid>/stat or /proc/<pid>/task/<pid>/stat, s.
+static double procCpuSeconds(int pid, bool mainThread) {
+    const std::string path = "/proc/" + std::to_string(pid) +
+                             (mainThread ? "/task/" + std::to_string(pid) : std::string()) + "/stat";
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line)) return 0.0;
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int k = 3; k <= 15 && rest >> field; k++) {
+        if (k == 14) utime = atof(field.c_str());
+        if (k == 15) stime = atof(field.c_str());
+    }
+    return (utime + stime) / (double)sysconf(_SC_CLK_TCK);
+}
+
+// The environment variables the child reads, set for the spawn only.
+struct EnvOverride {
+    const char* name;
+    std::string value;
+};
+
+static int spawnWith(const std::vector<std::string>& argv, const std::vector<EnvOverride>& env) {
+    std::vector<std::string> saved;
+    std::vector<bool> had;
+    for (const EnvOverride& e : env) {
+        const char* old = getenv(e.name);
+        had.push_back(old != nullptr);
+        saved.push_back(old ? old : "");
+        setenv(e.name, e.value.c_str(), 1);
+    }
+    const int pid = Plat_spawn(argv);
+    for (size_t i = 0; i < env.size(); i++) {
+        if (had[i]) setenv(env[i].name, saved[i].c_str(), 1);
+        else unsetenv(env[i].name);
+    }
+    return pid;
+}
+
+// Posts one command and waits until the engine has run it.
+static bool postAndWait(Terux* t, const char* name, int i0 = 0, float f0 = 0.0f) {
+    if (RControl_post(name, i0, 0, 0, f0, 0, 0, nullptr, nullptr, nullptr) != 1) return false;
+    const double deadline = nowSeconds() + 10.0;
+    while (__atomic_load_n(&t->ring->pending, __ATOMIC_ACQUIRE) != 0) {
+        if (nowSeconds() > deadline) return false;
+        usleep(50);
+    }
+    return true;
+}
+
+static bool startTerux(Terux* t) {
+    *t = Terux{-1, nullptr, nullptr};
+    const int ringKey = keyBase() + 2, bankKey = keyBase() + 3;
+    const std::string root = s_bench.dataRoot + "/terux";
+    mkdir(root.c_str(), 0700);
+    symlink("../Data", (root + "/Data").c_str());
+    char ring[32], bank[32];
+    snprintf(ring, sizeof ring, "%x", ringKey);
+    snprintf(bank, sizeof bank, "%x", bankKey);
+    t->pid = spawnWith({s_bench.binDir + "/terux"},
+                       {{"TRX_CTRL_SHMKEY", ring}, {"TRX_BANK_SHMKEY", bank}, {"TERUX_DIR", root},
+                        {"TERUX_WINSIZE", std::to_string(kWindow)},
+                        {"TERUX_PORT", std::to_string(20000 + (int)((getpid() + 1) % 30000))}});
+    if (t->pid < 0) return false;
+    RControl_close();
+    if (!RControl_open(ringKey, RControlClient)) return false;
+    t->ring = RControl_header();
+    const double deadline = nowSeconds() + 30.0;
+    while (__atomic_load_n(&t->ring->engineRunning, __ATOMIC_ACQUIRE) != 1) {
+        if (nowSeconds() > deadline || !Plat_processRunning(t->pid)) return false;
+        usleep(10000);
+    }
+    t->bank = DBank_connect(bankKey);
+    return t->bank != nullptr && postAndWait(t, "Runtime_setRotationSpeed", kRpm) &&
+           postAndWait(t, "Runtime_showInfos", 1) && postAndWait(t, "Runtime_showHTrack", 1);
+}
+
+// The engine stops when its engine-running word is cleared.
+static void stopTerux(Terux* t) {
+    if (t->ring) __atomic_store_n(&t->ring->engineRunning, 0, __ATOMIC_RELEASE);
+    const double deadline = nowSeconds() + 10.0;
+    while (t->pid > 0 && Plat_processRunning(t->pid) && nowSeconds() < deadline) {
+        Plat_reapChildren();
+        usleep(10000);
+    }
+    if (t->pid > 0 && Plat_processRunning(t->pid)) kill(t->pid, SIGKILL);
+    Plat_reapChildren();
+    if (t->bank) Shm_detach(t->bank);
+    t->bank = nullptr;
+}
+
+// Feeds the program as the in-process full scope is fed, for two turns
+// (every blob lit, trails of two turns).
+static bool fillTerux(Terux* t) {
+    Num_srand(1);
+    placeTargets();
+    placeTerrain();
+    writeTerrainBatch(t->bank);
+    writeEchoBatch(t->bank);
+    const int frames = 2 * (int)std::lround(60.0 / kRpm * 30.0);
+    for (int i = 0; i < frames; i++) {
+        if (!postAndWait(t, "Runtime_setAsynchronous")) return false;
+        if (DBank_loadWord(&t->bank->echoesReady) == 0) {
+            moveTargets(60.0 / kRpm);
+            writeEchoBatch(t->bank);
+        }
+    }
+    return true;
+}
+
+// Arguments: full scope (0 empty, 1 full), paced (0 unpaced, 1 at 30 Hz).
+// Time is the frame period; terux_cpu_ms and terux_main_cpu_ms its CPU.
+static void BM_teruxFrame(benchmark::State& state) {
+    const bool full = state.range(0) != 0, paced = state.range(1) != 0;
+    state.SetLabel(std::string(full ? "full" : "empty") + (paced ? " 30 Hz" : " unpaced"));
+    Terux t;
+    if (!startTerux(&t) || !postAndWait(&t, "Runtime_setAsynchronous") || (full && !fillTerux(&t))) {
+        stopTerux(&t);
+        state.SkipWithError("terux did not start or did not answer");
+        return;
+    }
+    if (paced) postAndWait(&t, "Runtime_setRealTime");
+    for (int i = 0; i < 10; i++) postAndWait(&t, paced ? "Runtime_setRealTime" : "Runtime_setAsynchronous");
+    const double cpu0 = procCpuSeconds(t.pid, false), main0 = procCpuSeconds(t.pid, true);
+    for (auto _ : state) {
+        if (!postAndWait(&t, paced ? "Runtime_setRealTime" : "Runtime_setAsynchronous")) {
+            state.SkipWithError("terux stopped answering");
+            break;
+        }
+        if (full && DBank_loadWord(&t.bank->echoesReady) == 0) {
+            state.PauseTiming();
+            moveTargets(60.0 / kRpm);
+            writeEchoBatch(t.bank);
+            state.ResumeTiming();
+        }
+    }
+    state.counters["terux_cpu_ms"] = benchmark::Counter(
+        (procCpuSeconds(t.pid, false) - cpu0) * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["terux_main_cpu_ms"] = benchmark::Counter(
+        (procCpuSeconds(t.pid, true) - main0) * 1000.0, benchmark::Counter::kAvgIterations);
+    stopTerux(&t);
+}
+BENCHMARK(BM_teruxFrame)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 // ---- Pictures for comparing builds
 
 // The frame is read before the swap, from the back buffer it was drawn in.
-static bool dumpFrame(const std::string& path, int frames) {
+static bool dumpFrame(const std::string& path, int frames, bool feed = true) {
     for (int i = 0; i < frames; i++) {
         Runtime_update();
         stepClock();
-        if (feederHasWork()) feedNextBatch();
+        if (feed && feederHasWork()) feedNextBatch();
     }
     Runtime_display();
     glFinish();
@@ -407,12 +670,21 @@ static int dumpPictures(const std::string& dir) {
     PPIMode_setXEchoDrawHook(Module_drawNoPpiEcho);
     emptyScope();
     ok = dumpFrame(dir + "/empty.ppm", 10) && ok;
+    // Nothing fed: rings, labels, radials, sweep and the information line.
+    emptyScope();
+    ok = dumpFrame(dir + "/empty_later.ppm", 100, false) && ok;
+    fullScope(4);
+    ok = dumpFrame(dir + "/bscope.ppm", 0) && ok;
+    fullScope(3);
+    ok = dumpFrame(dir + "/arscope.ppm", 0) && ok;
+    emptyScope();
     return ok ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
     std::vector<char*> args;
     const std::string dumpDir = Bench_takeDumpDir(argc, argv, &args);
+    s_bench.binDir = Plat_programDir(argv[0]);
     int n = (int)args.size();
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;

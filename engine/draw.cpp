@@ -77,6 +77,7 @@ struct DrawState {
     Glyph glyphs[kGlyphCodes];
     std::vector<unsigned char> glyphBits; // masks of all glyphs, filled once
     int      textOpen;                    // 1 between Draw_beginTextBatch and Draw_endTextBatch
+    int      textRun;                     // 1 between Draw_beginTextRun and Draw_endTextBatch
     int      textCount;                   // queued strings
     int      textChars;                   // pool characters in use
     TextItem text[kTextQueue];
@@ -839,11 +840,21 @@ static bool sameColor(const float a[3], float r, float g, float b) {
 void Draw_beginTextBatch() {
     flushText();
     s_draw.textOpen = glIsEnabled(GL_BLEND) ? 0 : 1;
+    s_draw.textRun = 0;
+}
+
+// Nothing but strings comes until the end, so no smoothed line can fall
+// between two of them: the batch opens even with blending on.
+void Draw_beginTextRun() {
+    flushText();
+    s_draw.textOpen = 1;
+    s_draw.textRun = 1;
 }
 
 void Draw_endTextBatch() {
     flushText();
     s_draw.textOpen = 0;
+    s_draw.textRun = 0;
 }
 
 void Draw_batchColor(float r, float g, float b) {
@@ -865,6 +876,23 @@ void Draw_bitmapText(float x, float y, float r, float g, float b, const char* te
     memcpy(&s_draw.textPool[s_draw.textChars], text, (size_t)length);
     s_draw.textChars += length;
     if (!s_draw.textOpen) flushText();
+}
+
+// A string at once, as if no batch were open; in a run of strings it
+// joins the run. While an open batch holds strings this one cannot go
+// first without drawing them (they must come after it): false, and the
+// caller draws it its own way.
+bool Draw_bitmapTextNow(float x, float y, float r, float g, float b, const char* text) {
+    if (s_draw.textRun) {
+        Draw_bitmapText(x, y, r, g, b, text);
+        return true;
+    }
+    if (s_draw.textCount > 0) return false;
+    const int open = s_draw.textOpen;
+    s_draw.textOpen = 0;
+    Draw_bitmapText(x, y, r, g, b, text);
+    s_draw.textOpen = open;
+    return true;
 }
 
 // ---- Lone quads

@@ -76,6 +76,15 @@ void Draw_fan(int x, int y, int r, int segments, float z = 0.0f);
 void Draw_beginTextBatch();
 void Draw_endTextBatch();
 void Draw_bitmapText(float x, float y, float r, float g, float b, const char* text);
+// A batch for a run of strings with nothing else drawn in between (no
+// Draw_batchColor either): it opens whatever the blending, and
+// Draw_bitmapTextNow joins it. Draw_endTextBatch ends it.
+void Draw_beginTextRun();
+// The string drawn at once, as Draw_bitmapText draws it outside a batch,
+// even while a batch is open; inside a run it joins the run. False, with
+// nothing drawn, while an open batch holds strings (they are to be drawn
+// after this one).
+bool Draw_bitmapTextNow(float x, float y, float r, float g, float b, const char* text);
 // glColor3f(r, g, b) for what follows, after the batch's text of another colour.
 void Draw_batchColor(float r, float g, float b);
 

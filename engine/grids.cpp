@@ -313,10 +313,12 @@ static int labelSkip(int lastRing) {
     return 0;
 }
 
+// The labels are a run of strings: nothing else is drawn among them.
 static void drawLabels(int lastRing, double limit, float cx, float cy) {
     if (lastRing < 0 || s_cgrid.nbRings <= 0) return;
     const int skip = labelSkip(lastRing);
     const double step = limit / s_cgrid.nbRings;
+    Draw_beginTextRun();
     for (int j = 0; j < s_cgrid.labelBearings; j++) {
         if (s_cgrid.labelBrightness[j] < kLabelMinBrightness) continue;
         setColorTimesBase(s_cgrid.labelBrightness[j]);
@@ -331,6 +333,7 @@ static void drawLabels(int lastRing, double limit, float cx, float cy) {
             }
         }
     }
+    Draw_endTextBatch();
 }
 
 void CGrid_draw() {

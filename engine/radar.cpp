@@ -12,6 +12,7 @@
 #include "arcinfdb.h"
 #include "bmode.h"
 #include "coastdb.h"
+#include "draw.h"
 #include "dteddb.h"
 #include "geo.h"
 #include "grids.h"
@@ -289,9 +290,18 @@ static bool textShown(const char* text) {
     return g_radarView.showUnits != 0 && text != nullptr && text[0] != '\0';
 }
 
+// The string goes through draw.cpp's text quads, which set the pixels
+// glutBitmapCharacter sets: a glBitmap with other drawing pending costs
+// Mesa far more than a quad (the empty scope's labels cost more than its
+// rings). The colour is the one in force, as glRasterPos takes it. GLUT
+// still draws a translucent colour (the quads are opaque) and a string met
+// while an open batch holds strings.
 void Radar_drawText(float x, float y, float size, const char* text) {
     (void)size;
     if (!textShown(text)) return;
+    GLfloat rgba[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_CURRENT_COLOR, rgba);
+    if (rgba[3] == 1.0f && Draw_bitmapTextNow(x, y, rgba[0], rgba[1], rgba[2], text)) return;
     glPushMatrix();
     glRasterPos2f(x, y);
     for (const char* c = text; *c; c++)

@@ -109,6 +109,17 @@ static ShmLockRow* openLockRow(int key, const char* purpose) {
     return row;
 }
 
+// Closes this process's lock file of (key, purpose) unless it is taken; the
+// name goes when nobody holds the lock at this moment.
+static void closeLockRow(int key, const char* purpose) {
+    ShmLockRow* row = findLockRow(key, purpose);
+    if (!row || row->taken) return;
+    char name[64];
+    lockName(key, purpose, name, sizeof name);
+    Plat_lockClose(name, row->handle);
+    *row = ShmLockRow{};
+}
+
 // A lock file removed under us (its last other user ended) is opened again
 // by name; twice in a row cannot happen without a fault, so two retries do.
 int Shm_lockKey(int key, const char* purpose, int waitMs) {
@@ -369,6 +380,9 @@ static void* attachShared(int size, int flags, int key, bool writable) {
         user = createNew(name, size, key, writable);
     }
     Shm_unlockKey(key, kGuardPurpose, guard);
+    // A key without a segment keeps no lock file of ours: a client polling
+    // for a segment that never comes, and then killed, would leave one.
+    if (fd < 0 && !user) closeLockRow(key, kGuardPurpose);
     return user;
 }
 

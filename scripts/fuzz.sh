@@ -7,6 +7,8 @@
 #   scripts/fuzz.sh --runs N [--workers K] [target...]
 #                                                 N executions of each target, shared
 #                                                 by K processes on one corpus (default 1)
+#   scripts/fuzz.sh --figures [target...]         the figures of the last long runs again,
+#                                                 from their logs, without running anything
 #
 # Without targets every fuzz_* program runs. New inputs of long runs go to
 # build/fuzz/corpus/<target> (short runs start from the seeds each time),
@@ -21,10 +23,34 @@ while [ $# -gt 0 ]; do
     --short) mode=short; amount=$2; shift 2 ;;
     --runs) mode=runs; amount=$2; shift 2 ;;
     --workers) workers=$2; shift 2 ;;
+    --figures) mode=figures; shift ;;
     *) targets+=("$1"); shift ;;
   esac
 done
-[ -n "$mode" ] || { echo "usage: $0 --short SECONDS | --runs N [--workers K] [target...]" >&2; exit 2; }
+[ -n "$mode" ] || { echo "usage: $0 --short SECONDS | --runs N [--workers K] | --figures [target...]" >&2; exit 2; }
+
+# Figures of one log: a final statistic libFuzzer printed.
+stat() { sed -n "s/^stat::$2: *//p" "$1" | tail -1; }
+
+if [ "$mode" = figures ]; then
+  [ ${#targets[@]} -gt 0 ] || for d in "$build"/logs/runs/fuzz_*; do targets+=("$(basename "$d")"); done
+  printf "%-26s %12s %8s %9s %12s %12s %s\n" target executions workers exec/s "slowest (s)" "peak RSS MB" result
+  for t in "${targets[@]}"; do
+    logs=("$build/logs/runs/$t"/*.log)
+    execs=0; rate=0; slowest=0; rss=0
+    for l in "${logs[@]}"; do
+      n=$(stat "$l" number_of_executed_units); execs=$(( execs + ${n:-0} ))
+      e=$(stat "$l" average_exec_per_sec); rate=$(( rate + ${e:-0} ))
+      s=$(stat "$l" slowest_unit_time_sec); [ "${s:-0}" -gt "$slowest" ] && slowest=$s
+      r=$(stat "$l" peak_rss_mb); [ "${r:-0}" -gt "$rss" ] && rss=$r
+    done
+    result=ok
+    grep -q -E "^==[0-9]+==ERROR|runtime error|ALARM: working on the last Unit" "${logs[@]}" && result=FOUND
+    [ "$execs" -gt 0 ] || result="no finished run"
+    printf "%-26s %12d %8d %9d %12d %12d %s\n" "$t" "$execs" "${#logs[@]}" "$rate" "$slowest" "$rss" "$result"
+  done
+  exit 0
+fi
 
 cmake -S "$top/tests/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
@@ -43,9 +69,6 @@ max_len() {
     *) echo 4096 ;;
   esac
 }
-
-# Figures of one log: executions and the rate libFuzzer printed last.
-stat() { sed -n "s/^stat::$2: *//p" "$1" | tail -1; }
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

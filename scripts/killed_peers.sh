@@ -18,7 +18,9 @@ bin="$build/bin"
 if [ -z "${DISPLAY:-}" ]; then
   exec "$top/scripts/xvfb.sh" 1024x768x24 "$0" "$rounds" "$build"
 fi
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}"
+# Without the sanitizers' quarantine of freed memory the engine's resident
+# size printed at the end is its own.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0:quarantine_size_mb=0}"
 export LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe
 
 # Keys and a port of this run's own (decimal for /dev/shm, hex for the variables).
@@ -32,7 +34,7 @@ export TERUX_PORT=$port TERUX_WINSIZE=300
 
 peers=()
 for p in shm_random_feed shm_table_feed shm_terrain_feed udp_command_feed udp_echo_feed \
-         udp_list_feed rawfeed harbor harbor_transit vostrel corvo_demo terux_gui; do
+         udp_list_feed rawfeed harbor_coast harbor_transit vostrel terux_gui; do
   [ -x "$bin/$p" ] && peers+=("$p")
 done
 [ ${#peers[@]} -gt 0 ] || { echo "killed_peers.sh: no peer programs in $bin" >&2; exit 2; }

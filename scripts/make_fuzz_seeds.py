@@ -140,6 +140,19 @@ def main():
         put("fuzz_udp", "len%d" % size, bytes((i * 13 + size) & 0xFF for i in range(size)))
     put("fuzz_udp", "command", slot(i0=1, f0=0.5, name=b"Runtime_setContrast"))
 
+    # Bank images: a header with each batch committed, then records.
+    for name, fields in (("echoes", (3, 1, 7, 0, 0, 0, 0, 0, 0, 0)), ("xechoes", (0, 0, 0, 4, 1, 9, 0, 0, 0, 0)),
+                         ("video", (0, 0, 0, 0, 0, 0, 1, 5, 1, 3))):
+        ec, er, es, xc, xr, xs, show, vc, vr, vs = fields
+        header = struct.pack("<iiiifffffifiiiiiiiiiifihhhh", 496100, 300000, -1, 0,
+                             -1.57, 1.57, 0.3, 100.0, 1.0, 0, 0.0,
+                             ec, er, es, xc, xr, xs, show, vc, vr, vs, 0.5, 0, 0, 0, 0, 0)
+        echo = struct.pack("<i20shhHhfffffffff", 11, b"ALPHA", 1, 0, 100, 0, 0.5, 0.0, 20000.0,
+                           0.0, 0.0, 1.0, 10.0, 0.0, 5.0)
+        xecho = struct.pack("<hHhhiffff", 0, 100, 0, 0, 0, 0.8, 0.4, 0.0, 15000.0)
+        video = struct.pack("<ff", 3.0, 40.0) * 4
+        area = max(len(echo), len(xecho), len(video))
+        put("fuzz_bank", name, header + b"".join(x.ljust(area, b"\0") for x in (echo, xecho, video)))
     # The first byte names a row of the dispatcher; 0xF0 and above keep the slot's name.
     rows = command_rows()
     for i, name in enumerate(rows):

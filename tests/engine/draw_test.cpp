@@ -438,6 +438,75 @@ TEST_F(DrawBatchTest, TextOutsideABatchAndInANewWindow) {
     EXPECT_EQ(differing(frame(), expected), 0) << "in a new window";
 }
 
+// Radar_drawText in the colour in force: the pixels of glutBitmapCharacter
+// in every state the engine draws its labels in, and in the same order as
+// GLUT's when it meets a batch holding strings.
+struct RadarTextCase {
+    const char* name;
+    float       alpha;     // of the colour in force
+    bool        smooth;    // smoothed lines and blending on, as the rings draw their labels
+    bool        queued;    // an open batch already holds a string at the same place
+    bool        run;       // strings alone in a run (no boxes), two colours in turn
+};
+
+static const RadarTextCase kRadarText[] = {
+    {"opaque, nothing on", 1.0f, false, false, false},
+    {"opaque, blending on", 1.0f, true, false, false},
+    {"translucent, blending on", 0.5f, true, false, false},
+    {"behind a string an open batch holds", 1.0f, false, true, false},
+    {"a run of strings, blending on", 1.0f, true, false, true},
+};
+
+static void glutText(float x, float y, const char* text) {
+    glRasterPos2f(x, y);
+    for (const char* p = text; *p; p++) glutBitmapCharacter(GLUT_BITMAP_HELVETICA_12, (unsigned char)*p);
+}
+
+static void radarTextScene(const RadarTextCase& c, const std::vector<Label>& labels, bool byGlut) {
+    const float* other = kLabelColours[1];
+    if (c.smooth) {
+        glEnable(GL_LINE_SMOOTH);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    if (c.queued && !byGlut) {
+        Draw_beginTextBatch();
+        Draw_bitmapText(labels[0].x, labels[0].y, other[0], other[1], other[2], "WWWW");
+    }
+    if (c.run && !byGlut) Draw_beginTextRun();
+    for (const Label& l : labels) {
+        const float* k = kLabelColours[c.run ? l.colour : 0];
+        glColor4f(k[0], k[1], k[2], c.alpha);
+        if (!c.run) labelBox(l);
+        if (byGlut) glutText(l.x, l.y, l.text);
+        else Radar_drawText(l.x, l.y, 0.2f, l.text);
+    }
+    if (c.run && !byGlut) Draw_endTextBatch();
+    if (c.queued && byGlut) {
+        glColor3f(other[0], other[1], other[2]);
+        glutText(labels[0].x, labels[0].y, "WWWW");
+    }
+    if (c.queued && !byGlut) Draw_endTextBatch();
+    glDisable(GL_LINE_SMOOTH);
+    glDisable(GL_BLEND);
+}
+
+TEST_F(DrawBatchTest, RadarTextIsGlutText) {
+    g_radarView.showUnits = 1;
+    std::vector<Label> labels = engineLabels();
+    labels.resize(60);
+    for (const RadarTextCase& c : kRadarText) {
+        SCOPED_TRACE(c.name);
+        view = 240.0f;
+        clear();
+        radarTextScene(c, labels, true);
+        const std::vector<unsigned char> expected = frame();
+        clear();
+        radarTextScene(c, labels, false);
+        EXPECT_EQ(differing(frame(), expected), 0);
+    }
+}
+
 // Overlapping sprites, as the PPI draws its echoes: a textured quad (with
 // a texture whose alpha varies, as the echo sprites have) under a disc. In
 // a window of 500 x 500 showing -500..500: Mesa samples a quad inside a run

@@ -160,6 +160,11 @@ TEST(Shm, LockFilesOfEndedProgramsGoWithTheLastHolder) {
         SCOPED_TRACE(suffix);
         EXPECT_FALSE(pathExists(shmPath(key, suffix)));
     }
+    // A client that looked for a segment that is not there, and then ended
+    // by _exit, leaves no guard behind.
+    const int absent = TestEnv_uniqueKey();
+    EXPECT_EQ(runChild([absent] { return Shm_attach(64, ShmReadWrite, absent) ? 1 : 0; }), 0);
+    EXPECT_FALSE(pathExists(shmPath(absent, ".guard")));
 }
 
 TEST(Shm, CreateZeroesAndWritesTheHeader) {

@@ -113,6 +113,20 @@ TEST(Exposure, TheEnginesSocketsAreBoundToLoopbackOnlyAndItsSegmentsAreOwnerOnly
         ASSERT_TRUE(TestEnv_waitFor(exists, &path, 15000));
         EXPECT_EQ(modeOf(path), 0600);
     }
+    // The engine's own lock files (one engine per ring, the guards).
+    int locks = 0;
+    DIR* d = opendir("/dev/shm");
+    ASSERT_NE(d, nullptr);
+    while (dirent* e = readdir(d)) {
+        const std::string n = e->d_name;
+        for (int key : {engine.ringKey, engine.bankKey}) {
+            if (n.rfind(std::to_string(key) + ".", 0) != 0) continue;
+            EXPECT_EQ(modeOf("/dev/shm/" + n), 0600) << n;
+            locks++;
+        }
+    }
+    closedir(d);
+    EXPECT_GT(locks, 0);
     EXPECT_EQ(engine.stop(), 0);
 }
 

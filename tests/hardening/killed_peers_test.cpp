@@ -33,7 +33,8 @@ struct Peer {
 const Peer kPeers[] = {
     {"shm_random_feed", false}, {"shm_table_feed", false}, {"shm_terrain_feed", false},
     {"udp_command_feed", true}, {"udp_echo_feed", true},   {"udp_list_feed", true},
-    {"rawfeed", false},         {"terux_gui", false},
+    {"rawfeed", false},         {"harbor_coast", false},   {"harbor_transit", false},
+    {"vostrel", false},         {"terux_gui", false},
 };
 
 void napMs(int ms) {

@@ -153,8 +153,10 @@ TEST(Soak, MemoryFlatCommandsOnceLogBounded) {
     const long lo = *std::min_element(samples.begin(), samples.end());
     const long hi = *std::max_element(samples.begin(), samples.end());
     const std::string log = engine.log();
-    printf("soak: engine resident kB each second after the first quarter:");
-    for (long kb : samples) printf(" %ld", kb);
+    // At most about 60 of the samples, evenly spread.
+    printf("soak: engine resident kB after the first quarter:");
+    const size_t every = samples.size() / 60 + 1;
+    for (size_t i = 0; i < samples.size(); i += every) printf(" %ld", samples[i]);
     printf("\n");
     printf("soak: %d s, %zu peers (%d restarts), %d commands and %d flood commands posted, "
            "engine resident %ld..%ld kB (%.2f %%), log %zu bytes\n",
@@ -170,10 +172,16 @@ TEST(Soak, MemoryFlatCommandsOnceLogBounded) {
            100.0 * (double)(late - early) / (double)early);
     EXPECT_LE(std::labs(late - early), early / 20) << "resident memory drifted by more than 5 %";
 
-    // Every numbered command ran once: its line is there exactly once.
+    // Every numbered command ran once: its line is there exactly once. The
+    // log is read in one pass; a long soak posts tens of thousands.
+    std::vector<int> seen(posted, 0);
+    const std::string mark = "Cannot load Coast: soak_";
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + mark.size())) {
+        const long n = strtol(log.c_str() + at + mark.size(), nullptr, 10);
+        if (n >= 0 && n < posted) seen[n]++;
+    }
     int missing = 0, twice = 0;
-    for (int n = 0; n < posted; n++) {
-        const size_t c = countOf(log, "Cannot load Coast: soak_" + std::to_string(n) + ".cst\n");
+    for (int c : seen) {
         if (c == 0) missing++;
         if (c > 1) twice++;
     }
