@@ -13,8 +13,9 @@ export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
-cd "$build"
-"$top/scripts/xvfb.sh" 1600x1200x24 \
-  ctest --output-on-failure --no-tests=error -j "$jobs" "$@"
-# A few seconds of every fuzz target on its corpus (clang build in build/fuzz).
+# A few seconds of every fuzz target on its corpus (clang build in build/fuzz),
+# before the tests, so that the tests' summary is what the run ends with.
 "$top/scripts/fuzz.sh" --short 3
+cd "$build"
+exec "$top/scripts/xvfb.sh" 1600x1200x24 \
+  ctest --output-on-failure --no-tests=error -j "$jobs" "$@"

@@ -3,9 +3,10 @@
 // run exactly once, and a flood of identical bad commands does not grow the
 // log (the log counts repeats instead of writing them).
 //
-// The suite runs it for TERUX_SOAK_SECONDS (20 s unless set: a long soak
-// does not belong in every test run); scripts/soak.sh runs the same test for
-// 30 minutes and prints its figures.
+// The suite runs it for TERUX_SOAK_SECONDS (two minutes unless set: long
+// enough for a drift or a lost command to show, short enough for every test
+// run); scripts/soak.sh runs the same test for 30 minutes and prints its
+// figures.
 #include "engine_process.h"
 #include "rcontrol.h"
 #include "test_env.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr int kDefaultSeconds = 20;
+constexpr int kDefaultSeconds = 120;
 constexpr int kFloodPerRound = 10;   // identical bad commands posted with each good one
 
 double nowSeconds() {
