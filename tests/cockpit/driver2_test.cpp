@@ -167,8 +167,8 @@ TEST_F(Driver2Draw, ViewportIsTheBoxGrownByATwentieth) {
     Runtime_reset();
     Rt_reset();
     Driver2_reset();
-    static const RtObjectSpec spec[] = {{"gdiObj", "", "", RtGdi, 0, 0, 0, "", -1, 100, 128, 400, 300}};
-    ASSERT_TRUE(Rt_loadPrototype(spec, 1));
+    static const RtObjectSpec objects[] = {{"gdiObj", "", "", RtGdi, 0, 0, 0, "", -1, 100, 128, 400, 300}};
+    ASSERT_TRUE(Rt_loadPrototype(objects, 1));
     Rt_setWindowHeight(kCrtHeight);   // box bottom at 528 - 428 = 100
     Rt_registerDriver(&g_driver2);
     ASSERT_TRUE(Rt_attachDriver("gdiObj", "driver2"));

@@ -139,11 +139,11 @@ TEST_F(ArcInfDbTest, EachVersionReadsItsOwnLines) {
     };
     for (const VersionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        LayerSpec spec;
-        spec.geodetic = c.geodetic;
+        LayerSpec shape;
+        shape.geodetic = c.geodetic;
         const std::vector<Pt> pts = {{0.1, 0.2, 0, 0}, {0.3, 0.4, 0, 0}};
         const std::string text = geoFile(c.version, c.accuracy, "0\t0\t1\t1",
-                                         {layer(c.version, spec,
+                                         {layer(c.version, shape,
                                                 {feature(c.version, 3, "road", "A1,B2,C3", lineGeometry(pts)),
                                                  feature(c.version, 1, "mast", "M", "0.5\t0.5\n1\t0\n")})});
         ASSERT_EQ(load("v.geo", text), 1) << log();
@@ -222,9 +222,9 @@ TEST_F(ArcInfDbTest, LabelFieldNamesTheFeature) {
     struct { int field; const char* name; } cases[] = {{2, "b"}, {1, "a"}, {5, ""}, {0, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
-        LayerSpec spec;
-        spec.labelField = c.field;
-        ASSERT_EQ(load("l.geo", geoFile(113, 1, kZeroBox, {layer(113, spec, {feature(113, 1, "n", "a,b,c", "1\t1\n0\t0\n")})})), 1);
+        LayerSpec shape;
+        shape.labelField = c.field;
+        ASSERT_EQ(load("l.geo", geoFile(113, 1, kZeroBox, {layer(113, shape, {feature(113, 1, "n", "a,b,c", "1\t1\n0\t0\n")})})), 1);
         EXPECT_STREQ(ArcInfDb_layer(0)->features[0].name, c.name);
     }
 }
@@ -410,8 +410,8 @@ protected:
         ArcInfDb_freeMem();
         GlFixture::TearDown();
     }
-    void loadLayer(const LayerSpec& spec, const std::vector<std::string>& features) {
-        writeFile(dir + "/d.geo", geoFile(113, 1, kZeroBox, {layer(113, spec, features)}));
+    void loadLayer(const LayerSpec& shape, const std::vector<std::string>& features) {
+        writeFile(dir + "/d.geo", geoFile(113, 1, kZeroBox, {layer(113, shape, features)}));
         ASSERT_EQ(ArcInfDb_load((dir + "/d.geo").c_str()), 1);
         EngineFixture_setView(1000, 100.0f);
         Radar_setCoordinates(0.0f, 0.0f, 0.0f, PositionMetric);
@@ -430,10 +430,10 @@ static std::vector<Pt> notchedSquare(double offsetKm) {
 }
 
 TEST_F(ArcInfDbDrawTest, ConcavePolygonIsFilledAroundItsNotch) {
-    LayerSpec spec;
-    spec.filled = 1;
-    spec.colour = 0x0000C8;   // red 200
-    loadLayer(spec, {feature(113, 5, "p", "t", lineGeometry(notchedSquare(0)))});
+    LayerSpec shape;
+    shape.filled = 1;
+    shape.colour = 0x0000C8;   // red 200
+    loadLayer(shape, {feature(113, 5, "p", "t", lineGeometry(notchedSquare(0)))});
     ArcInfDb_draw();
     EXPECT_TRUE(Rgb_near(at(25, 30), Rgb{200, 0, 0}, 2)) << at(25, 30);
     EXPECT_TRUE(Rgb_near(at(55, 50), Rgb{200, 0, 0}, 2)) << at(55, 50);
@@ -441,10 +441,10 @@ TEST_F(ArcInfDbDrawTest, ConcavePolygonIsFilledAroundItsNotch) {
 }
 
 TEST_F(ArcInfDbDrawTest, PolygonPartlyOffTheViewKeepsItsShape) {
-    LayerSpec spec;
-    spec.filled = 1;
-    spec.colour = 0x00C800;
-    loadLayer(spec, {feature(113, 5, "p", "t", lineGeometry(notchedSquare(70)))});   // 90..130 km east
+    LayerSpec shape;
+    shape.filled = 1;
+    shape.colour = 0x00C800;
+    loadLayer(shape, {feature(113, 5, "p", "t", lineGeometry(notchedSquare(70)))});   // 90..130 km east
     g_runtime.radarMode = 1;
     ArcInfDb_rebuild();
     ArcInfDb_draw();
@@ -453,10 +453,10 @@ TEST_F(ArcInfDbDrawTest, PolygonPartlyOffTheViewKeepsItsShape) {
 }
 
 TEST_F(ArcInfDbDrawTest, DarkLayerIsBrightenedFromTheSecondFrame) {
-    LayerSpec spec;
-    spec.filled = 1;
-    spec.colour = 0x202020;   // grey 32
-    loadLayer(spec, {feature(113, 5, "p", "t", lineGeometry({{20000, 20000, 0, 0}, {60000, 20000, 0, 0},
+    LayerSpec shape;
+    shape.filled = 1;
+    shape.colour = 0x202020;   // grey 32
+    loadLayer(shape, {feature(113, 5, "p", "t", lineGeometry({{20000, 20000, 0, 0}, {60000, 20000, 0, 0},
                                                              {60000, 60000, 0, 0}, {20000, 60000, 0, 0}}))});
     ArcInfDb_draw();
     EXPECT_TRUE(Rgb_near(at(40, 40), Rgb{32, 32, 32}, 2)) << at(40, 40);
@@ -466,10 +466,10 @@ TEST_F(ArcInfDbDrawTest, DarkLayerIsBrightenedFromTheSecondFrame) {
 }
 
 TEST_F(ArcInfDbDrawTest, LinesInTheLayerColourAndNothingWhenHidden) {
-    LayerSpec spec;
-    spec.colour = 0xFF0000;   // blue
-    spec.width = 3;
-    loadLayer(spec, {feature(113, 3, "l", "t", lineGeometry({{-40000, 0, 0, 0}, {40000, 0, 0, 0}}))});
+    LayerSpec shape;
+    shape.colour = 0xFF0000;   // blue
+    shape.width = 3;
+    loadLayer(shape, {feature(113, 3, "l", "t", lineGeometry({{-40000, 0, 0, 0}, {40000, 0, 0, 0}}))});
     ArcInfDb_draw();
     EXPECT_TRUE(Rgb_near(at(10, 0), Rgb{0, 0, 255}, 2)) << at(10, 0);
     EXPECT_EQ(at(10, 20).b, 0);
@@ -481,13 +481,13 @@ TEST_F(ArcInfDbDrawTest, LinesInTheLayerColourAndNothingWhenHidden) {
 }
 
 TEST_F(ArcInfDbDrawTest, MultipatchTrianglesAreFilledButNotInTheBScope) {
-    LayerSpec spec;
-    spec.colour = 0x00FFFF;   // yellow
+    LayerSpec shape;
+    shape.colour = 0x00FFFF;   // yellow
     const std::string outline = points({{20000, 20000, 0, 0}, {60000, 20000, 0, 0}});
     // The first triangle point carries no new-part mark: the list opens its
     // fan there all the same.
     const std::string fan = points({{20000, 30000, 0, 1}, {60000, 30000, 0, 1}, {60000, 60000, 0, 1}, {20000, 60000, 0, 1}});
-    loadLayer(spec, {feature(113, 31, "mp", "t", "0\t0\n" + outline + fan)});
+    loadLayer(shape, {feature(113, 31, "mp", "t", "0\t0\n" + outline + fan)});
     ArcInfDb_draw();
     EXPECT_TRUE(Rgb_near(at(40, 45), Rgb{255, 255, 0}, 2)) << at(40, 45);
     beginFrame(1000, 1000);
