@@ -2,6 +2,7 @@
 // --dump=DIR, so that two builds can be compared byte for byte.
 #pragma once
 #include <GL/gl.h>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,4 +32,24 @@ inline std::string Bench_takeDumpDir(int argc, char** argv, std::vector<char*>* 
         else rest->push_back(argv[i]);
     }
     return dir;
+}
+
+// The body of a benchmark program's main once --dump is taken out: start
+// the engine, then either write the pictures to dumpDir or run the
+// benchmarks, and stop the engine whatever happened. Its exit code.
+inline int Bench_run(const std::string& dumpDir, std::vector<char*>* args, bool (*start)(),
+                     void (*stop)(), int (*dump)(const std::string&)) {
+    int n = (int)args->size();
+    benchmark::Initialize(&n, args->data());
+    if (benchmark::ReportUnrecognizedArguments(n, args->data())) return 1;
+    if (!start()) {
+        stop();
+        return 1;
+    }
+    int rc = 0;
+    if (!dumpDir.empty()) rc = dump(dumpDir);
+    else benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    stop();
+    return rc;
 }

@@ -253,17 +253,5 @@ static int dumpPictures(const std::string& dir) {
 int main(int argc, char** argv) {
     std::vector<char*> args;
     const std::string dumpDir = Bench_takeDumpDir(argc, argv, &args);
-    int n = (int)args.size();
-    benchmark::Initialize(&n, args.data());
-    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-    if (!startEngine()) {
-        stopEngine();
-        return 1;
-    }
-    int rc = 0;
-    if (!dumpDir.empty()) rc = dumpPictures(dumpDir);
-    else benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    stopEngine();
-    return rc;
+    return Bench_run(dumpDir, &args, startEngine, stopEngine, dumpPictures);
 }
