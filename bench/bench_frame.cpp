@@ -446,6 +446,56 @@ BENCHMARK(BM_emptyScopeOverlay)
     ->DenseRange(0, (int)(sizeof kOverlays / sizeof kOverlays[0]) - 1)
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(1.0);
 
+// ---- The full scope, one layer at a time
+//
+// The full scope's update (the sweep's scan of echoes and x-echoes, the
+// trails' and inlays' feed) runs in every frame as in the full frame; the
+// drawing is the bare set-up, one layer and the swap. "update" draws no
+// layer: the floor of the others, and with the empty floor above, what the
+// full scope's update costs. terux draws no x-echo blobs: the 5000 x-echoes
+// cost only their scan in the update.
+
+static void drawInlayLayer() { Incrust_draw(PPIMode_incrustList()); }
+static void drawTrailLayer() { HTrack_draw(PPIMode_htrackList()); }
+
+static const Overlay kFullLayers[] = {
+    {"update", nullptr},
+    {"echoes", PPIMode_drawEchoes},
+    {"inlays", drawInlayLayer},
+    {"trails", drawTrailLayer},
+};
+
+static void BM_fullScopeLayer(benchmark::State& state) {
+    if (!s_bench.ready) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    const Overlay& layer = kFullLayers[state.range(0)];
+    state.SetLabel(layer.name);
+    fullScope();
+    const double cpu0 = threadCpuSeconds();
+    for (auto _ : state) {
+        Runtime_update();
+        beginBareFrame();
+        glPushMatrix();
+        if (layer.draw) layer.draw();
+        glPopMatrix();
+        Plat_swapBuffers();
+        glFinish();
+        stepClock();
+        if (feederHasWork()) {
+            state.PauseTiming();
+            feedNextBatch();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["main_cpu_ms"] =
+        benchmark::Counter((threadCpuSeconds() - cpu0) * 1000.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_fullScopeLayer)
+    ->DenseRange(0, (int)(sizeof kFullLayers / sizeof kFullLayers[0]) - 1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
+
 // A full batch of 1000 echoes and 5000 x-echoes taken from the segment into
 // bins that hold the previous batch, as in a running scene.
 static void BM_importFullBatch(benchmark::State& state) {

@@ -6,15 +6,17 @@
 // state is in s_draw: one GLU tessellator and the vertex memory it reads,
 // the glyphs read back for text, and the two batch queues.
 //
-// Sections: Colour, Filled shapes, Polygons, Lines and marks, Discs,
-// Bitmap text, Strings kept whole, Text as quads, Lone quads, Sprites,
-// View, Geometry.
+// Sections: Colour, Filled shapes, Polygons, Lines and marks, Line strip
+// queue, Discs, Bitmap text, Strings kept whole, Text as quads, Lone
+// quads, Sprites, View, Geometry.
 
 #include "draw.h"
 
 #include "radar.h"
 
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 #include <GL/glut.h>
 #include <algorithm>
@@ -33,6 +35,8 @@ constexpr int kTextQueue = 1024;       // strings a text batch holds before it d
 constexpr int kTextPool = 16384;       // characters of those strings
 constexpr int kStringSlots = 4096;     // strings the string texture keeps (a power of two)
 constexpr int kSpriteQueue = 4096;     // sprites a sprite batch holds before it draws early
+constexpr int kStripQueue = 8192;      // line strips a strip queue holds before it draws early
+constexpr int kStripPoints = 65536;    // their points
 
 // A glyph read back from glutBitmapCharacter: the box of its set pixels.
 struct Glyph {
@@ -100,6 +104,22 @@ struct DrawState {
     DrawSprite sprites[kSpriteQueue];
     float      quadXyz[3 * 4 * kSpriteQueue];   // the queued quads' corners, for one vertex array
     float      quadSt[2 * 4 * kSpriteQueue];    // and their texture corners
+    float      quadRgb[3 * 4 * kSpriteQueue];   // and their greys
+    float      areaXyz[3 * 6 * kSpriteQueue];   // the quads' areas as triangles, for the depth pass
+    GLint      drawFirst[kSpriteQueue];         // first vertex of each quad or disc of one multi-draw
+    GLsizei    drawCount[kSpriteQueue];         // and its vertices
+    int     stripOpen;                    // 1 between Draw_beginStrips and Draw_endStrips
+    int     stripInText;                  // 1 when the queued strips are a text batch's outlines
+    float   stripRgb[3];                  // their colour
+    int     stripCount;                   // queued strips, the last one perhaps still open
+    int     stripPoints;                  // points of all of them
+    GLint   stripFirst[kStripQueue];      // first point of each strip
+    GLsizei stripLength[kStripQueue];     // and its points
+    float   stripXy[2 * kStripPoints];    // x, y of every point
+    float   batchRgb[3];                  // colour of the last Draw_batchColor
+
+    std::vector<float>  discXyz;                // the discs' rim points, one disc after another; only grows
+    std::vector<GLuint> discIndex;              // their triangles, three rim points each; only grows
 };
 
 static DrawState s_draw;
@@ -328,6 +348,110 @@ void Draw_endSmooth(bool on) {
 }
 
 void Draw_noop() {}
+
+// ---- Line strip queue
+//
+// Strips given one by one are a draw each; queued, they go out in one
+// multi-draw of the same strips in the same order, which sets the same
+// pixels. The queue serves two callers: a strip batch (Draw_beginStrips,
+// the current colour) and the outlines of a text batch (its colour, drawn
+// before its text as they came before it).
+
+static void flushText();
+
+static void drawStripArrays() {
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    const GLenum off[] = {GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY, GL_EDGE_FLAG_ARRAY};
+    for (GLenum a : off) glDisableClientState(a);
+    glVertexPointer(2, GL_FLOAT, 0, s_draw.stripXy);
+    glMultiDrawArrays(GL_LINE_STRIP, s_draw.stripFirst, s_draw.stripLength, s_draw.stripCount);
+    glPopClientAttrib();
+}
+
+// The outlines of a text batch leave the line width at 1 and the colour as
+// it was, as Draw_squareOutline does.
+static void drawStrips() {
+    if (s_draw.stripCount == 0) return;
+    if (!s_draw.stripInText) {
+        drawStripArrays();
+        return;
+    }
+    glLineWidth(1);
+    glPushAttrib(GL_CURRENT_BIT);
+    glColor3f(s_draw.stripRgb[0], s_draw.stripRgb[1], s_draw.stripRgb[2]);
+    drawStripArrays();
+    glPopAttrib();
+}
+
+static void flushStrips() {
+    drawStrips();
+    s_draw.stripCount = 0;
+    s_draw.stripPoints = 0;
+}
+
+// Room for one more point: a full queue draws its whole strips and keeps
+// the one being built; a strip that fills the queue alone is drawn so far
+// and goes on from its last point.
+static void stripRoom() {
+    if (s_draw.stripPoints < kStripPoints) return;
+    const int last = s_draw.stripCount - 1;
+    GLint first = s_draw.stripFirst[last];
+    GLsizei length = s_draw.stripLength[last];
+    if (first == 0) {
+        first = s_draw.stripPoints - 1;
+        length = 1;
+    } else {
+        s_draw.stripCount = last;
+    }
+    drawStrips();
+    memmove(s_draw.stripXy, &s_draw.stripXy[2 * first], sizeof(float) * 2 * (size_t)length);
+    s_draw.stripFirst[0] = 0;
+    s_draw.stripLength[0] = length;
+    s_draw.stripCount = 1;
+    s_draw.stripPoints = length;
+}
+
+static void queueStripBegin() {
+    if (s_draw.stripCount >= kStripQueue) flushStrips();
+    s_draw.stripFirst[s_draw.stripCount] = s_draw.stripPoints;
+    s_draw.stripLength[s_draw.stripCount] = 0;
+    s_draw.stripCount += 1;
+}
+
+static void queueStripPoint(float x, float y) {
+    stripRoom();
+    s_draw.stripXy[2 * s_draw.stripPoints] = x;
+    s_draw.stripXy[2 * s_draw.stripPoints + 1] = y;
+    s_draw.stripPoints += 1;
+    s_draw.stripLength[s_draw.stripCount - 1] += 1;
+}
+
+void Draw_beginStrips() {
+    if (s_draw.stripInText) flushText();
+    flushStrips();
+    s_draw.stripOpen = 1;
+    s_draw.stripInText = 0;
+}
+
+void Draw_endStrips() {
+    flushStrips();
+    s_draw.stripOpen = 0;
+}
+
+void Draw_stripBegin() {
+    if (s_draw.stripOpen) queueStripBegin();
+    else glBegin(GL_LINE_STRIP);
+}
+
+void Draw_stripVertex(float x, float y) {
+    if (s_draw.stripOpen) queueStripPoint(x, y);
+    else glVertex2f(x, y);
+}
+
+void Draw_stripEnd() {
+    if (!s_draw.stripOpen) glEnd();
+}
 
 // ---- Discs
 
@@ -821,6 +945,7 @@ static void drawTextAsQuads() {
 // The GL colour and raster position are as before: glBitmap changes
 // neither the colour nor, here, anything a later glRasterPos would not set.
 static void flushText() {
+    if (s_draw.stripInText) flushStrips();
     if (s_draw.textCount == 0) return;
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT |
                  GL_POLYGON_BIT | GL_TRANSFORM_BIT);
@@ -857,15 +982,39 @@ void Draw_endTextBatch() {
     s_draw.textRun = 0;
 }
 
+// Whether the batch holds text or outlines of a colour other than (r, g, b).
+static bool batchHoldsOther(float r, float g, float b) {
+    if (s_draw.textCount > 0 && !sameColor(s_draw.text[0].rgb, r, g, b)) return true;
+    return s_draw.stripInText && s_draw.stripCount > 0 && !sameColor(s_draw.stripRgb, r, g, b);
+}
+
 void Draw_batchColor(float r, float g, float b) {
-    if (s_draw.textCount > 0 && !sameColor(s_draw.text[0].rgb, r, g, b)) flushText();
+    if (batchHoldsOther(r, g, b)) flushText();
+    s_draw.batchRgb[0] = r, s_draw.batchRgb[1] = g, s_draw.batchRgb[2] = b;
     glColor3f(r, g, b);
+}
+
+// Outside a text batch (or in a run of strings, or while a strip batch is
+// open) the outline is drawn at once.
+void Draw_batchSquareOutline(float x, float y, float half) {
+    if (!s_draw.textOpen || s_draw.textRun || s_draw.stripOpen) {
+        Draw_squareOutline(x, y, half);
+        return;
+    }
+    const float* rgb = s_draw.batchRgb;
+    if (batchHoldsOther(rgb[0], rgb[1], rgb[2])) flushText();
+    s_draw.stripInText = 1;
+    memcpy(s_draw.stripRgb, rgb, sizeof s_draw.stripRgb);
+    queueStripBegin();
+    const float xs[5] = {x - half, x + half, x + half, x - half, x - half};
+    const float ys[5] = {y - half, y - half, y + half, y + half, y - half};
+    for (int k = 0; k < 5; k++) queueStripPoint(xs[k], ys[k]);
 }
 
 void Draw_bitmapText(float x, float y, float r, float g, float b, const char* text) {
     if (!text || !*text) return;
     const int length = (int)strnlen(text, kTextPool);
-    if (s_draw.textCount > 0 && !sameColor(s_draw.text[0].rgb, r, g, b)) flushText();
+    if (batchHoldsOther(r, g, b)) flushText();
     if (s_draw.textCount >= kTextQueue || s_draw.textChars + length > kTextPool) flushText();
     TextItem& t = s_draw.text[s_draw.textCount++];
     t.x = x;
@@ -887,7 +1036,7 @@ bool Draw_bitmapTextNow(float x, float y, float r, float g, float b, const char*
         Draw_bitmapText(x, y, r, g, b, text);
         return true;
     }
-    if (s_draw.textCount > 0) return false;
+    if (s_draw.textCount > 0 || (s_draw.stripInText && s_draw.stripCount > 0)) return false;
     const int open = s_draw.textOpen;
     s_draw.textOpen = 0;
     Draw_bitmapText(x, y, r, g, b, text);
@@ -972,12 +1121,6 @@ static void quadOf(const DrawSprite& s) {
     glEnd();
 }
 
-// The quad's area as two triangles at depth z, for the depth pass.
-static void quadArea(const DrawSprite& s, float z) {
-    static const int kCorners[6] = {0, 1, 2, 0, 2, 3};
-    for (int k : kCorners) quadCorner(s, k, z);
-}
-
 static void quadsOn(const DrawSprite& s) {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, (GLuint)s.texture);
@@ -999,37 +1142,118 @@ static void drawOneSprite(const DrawSprite& s) {
     glDisable(GL_BLEND);
 }
 
-// The quads of the batch, each as its own draw (so each is sampled as a
-// quad drawn alone) from one vertex array: a draw call each and no state
-// change in between, cheaper than a glBegin/glEnd ended by
-// Draw_nextLoneQuad.
-static void drawQuadsAlone(int n) {
+// Corner k of the quad, as quadCorner gives it.
+static void cornerOf(const DrawSprite& s, int k, float* x, float* y) {
+    *x = k == 0 || k == 3 ? s.x - s.half : s.x + s.half;
+    *y = k < 2 ? s.y - s.half : s.y + s.half;
+}
+
+// Fills the quads' arrays: corners, texture corners and greys, and the
+// areas at the depths of drawInDepthOrder.
+static void fillQuadArrays(int n, float step) {
     static const float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
-    float* xyz = s_draw.quadXyz;
-    float* st = s_draw.quadSt;
+    static const int kArea[6] = {0, 1, 2, 0, 2, 3};
+    float *xyz = s_draw.quadXyz, *st = s_draw.quadSt, *rgb = s_draw.quadRgb, *area = s_draw.areaXyz;
     for (int i = 0; i < n; i++) {
         const DrawSprite& s = s_draw.sprites[i];
-        for (int k = 0; k < 4; k++, xyz += 3, st += 2) {
-            xyz[0] = k == 0 || k == 3 ? s.x - s.half : s.x + s.half;
-            xyz[1] = k < 2 ? s.y - s.half : s.y + s.half;
+        for (int k = 0; k < 4; k++, xyz += 3, st += 2, rgb += 3) {
+            cornerOf(s, k, &xyz[0], &xyz[1]);
             xyz[2] = 0.0f;
-            st[0] = kU[k];
-            st[1] = kV[k];
+            st[0] = kU[k], st[1] = kV[k];
+            rgb[0] = rgb[1] = rgb[2] = s.grey;
+        }
+        const float z = 1.0f - (float)(2 * i + 1) * step;
+        for (int k : kArea) {
+            cornerOf(s, k, &area[0], &area[1]);
+            area[2] = z;
+            area += 3;
         }
     }
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, s_draw.quadXyz);
-    glTexCoordPointer(2, GL_FLOAT, 0, s_draw.quadSt);
-    for (int i = 0; i < n; i++) {
-        const float g = s_draw.sprites[i].grey;
-        glColor3f(g, g, g);
-        glDrawArrays(GL_QUADS, 4 * i, 4);
+}
+
+static void arraysOn(const float* xyz, const float* st, const float* rgb) {
+    glVertexPointer(3, GL_FLOAT, 0, xyz);
+    if (st) glTexCoordPointer(2, GL_FLOAT, 0, st);
+    if (rgb) glColorPointer(3, GL_FLOAT, 0, rgb);
+    if (st) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    else glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (rgb) glEnableClientState(GL_COLOR_ARRAY);
+    else glDisableClientState(GL_COLOR_ARRAY);
+}
+
+// The quads of the batch, each its own draw of one multi-draw (so each is
+// sampled as a quad drawn alone), with its grey from the colour array.
+static void drawQuadsAlone(int n) {
+    for (int i = 0; i < n; i++) s_draw.drawFirst[i] = 4 * i, s_draw.drawCount[i] = 4;
+    arraysOn(s_draw.quadXyz, s_draw.quadSt, s_draw.quadRgb);
+    glMultiDrawArrays(GL_QUADS, s_draw.drawFirst, s_draw.drawCount, n);
+    const float g = s_draw.sprites[n - 1].grey;
+    glColor3f(g, g, g);   // the colour array leaves the current colour undefined
+}
+
+// The disc of Draw_fan as triangles of its own rim points: one big
+// triangle in the middle, then each arc between two of its corners halved
+// again and again. Any cut of a convex polygon into triangles of its
+// corners covers the same pixels exactly once each (the rasteriser's edge
+// rule gives a pixel on a shared edge to one side only), and the rim edges
+// keep their direction, so the pixels are the fan's. The fan's thin wedges
+// leave most blocks of pixels partly covered, and the rasteriser shades a
+// partly covered block in full for every wedge that touches it: cut this
+// way, far fewer blocks are shaded more than once.
+static void arcTriangles(int a, int b, std::vector<int>* corners) {
+    if (b - a < 2) return;
+    const int m = (a + b) / 2;
+    corners->insert(corners->end(), {a, m, b});
+    arcTriangles(a, m, corners);
+    arcTriangles(m, b, corners);
+}
+
+// Rim point indices 0..n (n is the closing point, the same as 0), three per
+// triangle, counter-clockwise as the fan's.
+static const std::vector<int>& discTriangles(int n) {
+    static std::vector<int> corners;
+    static int made = 0;
+    if (made == n) return corners;
+    corners.clear();
+    if (n >= 3) {
+        const int p = n / 3, q = 2 * n / 3;
+        corners.insert(corners.end(), {0, p, q});
+        arcTriangles(0, p, &corners);
+        arcTriangles(p, q, &corners);
+        arcTriangles(q, n, &corners);
     }
-    glPopClientAttrib();
+    made = n;
+    return corners;
+}
+
+// The disc of Draw_fan about (x, y) at depth z: its rim points appended to
+// the discs' array, its triangles to their indices. A disc of fewer than 3
+// segments has no area.
+static void appendDisc(int x, int y, int r, int segments, float z) {
+    const int n = fanSegments(segments);
+    fanOutline(n);
+    const float cx = (float)x, cy = (float)y, rf = (float)r;
+    std::vector<float>& v = s_draw.discXyz;
+    const GLuint first = (GLuint)(v.size() / 3);
+    for (int k = 0; k <= n; k++) v.insert(v.end(), {cx + rf * s_draw.fanCos[k], cy + rf * s_draw.fanSin[k], z});
+    for (int k : discTriangles(n)) s_draw.discIndex.push_back(first + (GLuint)k);
+}
+
+// The discs where no later quad lies, in order, in one draw.
+static void drawDiscs(int n, float step) {
+    s_draw.discXyz.clear();
+    s_draw.discIndex.clear();
+    int discs = 0;
+    for (int i = 0; i < n; i++) {
+        const DrawSprite& s = s_draw.sprites[i];
+        if (s.discRadius <= 0) continue;
+        appendDisc(s.discX, s.discY, s.discRadius, s.discSegments, 1.0f - (float)(2 * i + 2) * step);
+        if (discs++ == 0) discsOn(s);
+    }
+    if (discs == 0) return;
+    arraysOn(s_draw.discXyz.data(), nullptr, nullptr);
+    glDrawElements(GL_TRIANGLES, (GLsizei)s_draw.discIndex.size(), GL_UNSIGNED_INT, s_draw.discIndex.data());
+    glDisable(GL_BLEND);
 }
 
 // Depths (as z of the view, -1..1) from 1 down: quad i at step 2i + 1, its
@@ -1039,7 +1263,11 @@ static void drawQuadsAlone(int n) {
 static void drawInDepthOrder(const float projection[16]) {
     const int n = s_draw.spriteCount;
     const float step = 1.0f / (float)(n + 1);
+    fillQuadArrays(n, step);
     glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadMatrixf(projection);
@@ -1051,9 +1279,8 @@ static void drawInDepthOrder(const float projection[16]) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glBegin(GL_TRIANGLES);
-    for (int i = 0; i < n; i++) quadArea(s_draw.sprites[i], 1.0f - (float)(2 * i + 1) * step);
-    glEnd();
+    arraysOn(s_draw.areaXyz, nullptr, nullptr);
+    glDrawArrays(GL_TRIANGLES, 0, 6 * n);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     // The quads' colours.
@@ -1064,18 +1291,12 @@ static void drawInDepthOrder(const float projection[16]) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_FALSE);
-    bool blending = false;
-    for (int i = 0; i < n; i++) {
-        const DrawSprite& s = s_draw.sprites[i];
-        if (s.discRadius <= 0) continue;
-        if (!blending) discsOn(s), blending = true;
-        Draw_fan(s.discX, s.discY, s.discRadius, s.discSegments, 1.0f - (float)(2 * i + 2) * step);
-    }
-    if (blending) glDisable(GL_BLEND);
+    drawDiscs(n, step);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glPopMatrix();
+    glPopClientAttrib();
     glPopAttrib();
 }
 

@@ -164,7 +164,7 @@ void Incrust_drawBox(IncrustEntry* entry, float x, float y) {
     const float rgb[3] = {highlight ? 0.98f : entry->life, highlight ? 0.25f : entry->life,
                           highlight ? 0.92f : entry->life};
     Draw_batchColor(rgb[0], rgb[1], rgb[2]);
-    Draw_squareOutline(x, y, half);
+    Draw_batchSquareOutline(x, y, half);
     Incrust_drawText(x + 1.5f * half, y + 1.5f * half, rgb, entry->text);
 }
 

@@ -382,7 +382,7 @@ void Sample_drawInlay(const IncrustEntry* entry, float x, float y, float half, f
     float rgb[3];
     inlayColor(entry, rgb);
     Draw_batchColor(rgb[0], rgb[1], rgb[2]);
-    Draw_squareOutline(x, y, half);
+    Draw_batchSquareOutline(x, y, half);
     Incrust_drawText(textX, textY, rgb, entry->text);
 }
 

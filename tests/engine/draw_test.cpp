@@ -369,12 +369,15 @@ static void drawLabelsAtOnce(const std::vector<Label>& labels) {
     }
 }
 
-static void drawLabelsBatched(const std::vector<Label>& labels) {
+// queuedBoxes: the boxes go with the batch (Draw_batchSquareOutline), as
+// the inlays draw them.
+static void drawLabelsBatched(const std::vector<Label>& labels, bool queuedBoxes = false) {
     Draw_beginTextBatch();
     for (const Label& l : labels) {
         const float* c = kLabelColours[l.colour];
         Draw_batchColor(c[0], c[1], c[2]);
-        labelBox(l);
+        if (queuedBoxes) Draw_batchSquareOutline(l.x, l.y, 9);
+        else labelBox(l);
         Draw_bitmapText(l.x, l.y, c[0], c[1], c[2], l.text);
     }
     Draw_endTextBatch();
@@ -396,10 +399,16 @@ static std::vector<Label> engineLabels() {
 }
 
 TEST_F(DrawBatchTest, BatchedTextIsGlutText) {
-    struct TextCase { const char* name; float view; std::vector<Label> labels; };
+    struct TextCase { const char* name; float view; std::vector<Label> labels; bool queuedBoxes; };
+    std::vector<Label> many;   // more box points than the line strip queue holds; no text
+    const std::vector<Label> some = engineLabels();
+    for (int i = 0; i < 14000; i++) many.push_back(some[(size_t)i % some.size()]), many.back().text[0] = 0;
     const TextCase cases[] = {
-        {"any position, any character", kView, someLabels()},
-        {"the engine's view", 240.0f, engineLabels()},
+        {"any position, any character", kView, someLabels(), false},
+        {"the engine's view", 240.0f, engineLabels(), false},
+        {"boxes with the batch", kView, someLabels(), true},
+        {"boxes with the batch, the engine's view", 240.0f, engineLabels(), true},
+        {"more boxes than the queue holds", 240.0f, many, true},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -410,7 +419,7 @@ TEST_F(DrawBatchTest, BatchedTextIsGlutText) {
         for (int pass = 0; pass < 2; pass++) {   // the second pass draws the strings kept by the first
             SCOPED_TRACE(pass);
             clear();
-            drawLabelsBatched(c.labels);
+            drawLabelsBatched(c.labels, c.queuedBoxes);
             EXPECT_EQ(differing(frame(), expected), 0);
         }
         float colour[4];
@@ -507,6 +516,59 @@ TEST_F(DrawBatchTest, RadarTextIsGlutText) {
     }
 }
 
+// Line strips gathered in a strip batch are the same strips drawn one by
+// one, also when they overflow the queue's strips or points.
+struct StripBatchCase {
+    const char* name;
+    int         strips;
+    int         points;   // of each strip
+};
+
+static const StripBatchCase kStripBatches[] = {
+    {"a few strips", 40, 7},
+    {"more strips than the queue holds", 9000, 3},
+    {"more points than the queue holds", 2000, 40},
+    {"one strip longer than the queue", 1, 70000},
+    {"strips of one point and none", 300, 1},
+    {"empty strips", 300, 0},
+};
+
+static std::vector<float> stripPoints(const StripBatchCase& c) {
+    std::vector<float> xy;
+    srand(5);
+    for (int i = 0; i < c.strips * c.points; i++) {
+        xy.push_back(uniform(-350.0f, 350.0f));
+        xy.push_back(uniform(-350.0f, 350.0f));
+    }
+    return xy;
+}
+
+static void drawStripScene(const StripBatchCase& c, const std::vector<float>& xy, bool batched) {
+    if (batched) Draw_beginStrips();
+    for (int i = 0, k = 0; i < c.strips; i++) {
+        Draw_stripBegin();
+        for (int j = 0; j < c.points; j++, k += 2) Draw_stripVertex(xy[(size_t)k], xy[(size_t)k + 1]);
+        Draw_stripEnd();
+    }
+    if (batched) Draw_endStrips();
+}
+
+TEST_F(DrawBatchTest, StripBatchIsStripsOneByOne) {
+    for (const StripBatchCase& c : kStripBatches) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> xy = stripPoints(c);
+        clear();
+        glColor3f(0.3f, 0.9f, 0.6f);
+        drawStripScene(c, xy, false);
+        const std::vector<unsigned char> expected = frame();
+        clear();
+        glColor3f(0.3f, 0.9f, 0.6f);
+        drawStripScene(c, xy, true);
+        EXPECT_EQ(differing(frame(), expected), 0);
+        if (c.points >= 2) EXPECT_GT(differing(expected, std::vector<unsigned char>(expected.size(), 0)), 0);
+    }
+}
+
 // Overlapping sprites, as the PPI draws its echoes: a textured quad (with
 // a texture whose alpha varies, as the echo sprites have) under a disc. In
 // a window of 500 x 500 showing -500..500: Mesa samples a quad inside a run
@@ -520,6 +582,9 @@ struct SpriteCase {
     const char* name;
     bool        discs;
     bool        depthInUse;   // the batch must then draw one by one
+    int         radius;       // of the discs
+    int         segments;     // of their outline
+    bool        culled;       // back faces culled: the discs keep the fan's winding
 };
 
 static void spriteTexture(GLuint name) {
@@ -537,7 +602,7 @@ static void spriteTexture(GLuint name) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.data());
 }
 
-static std::vector<DrawSprite> someSprites(bool discs) {
+static std::vector<DrawSprite> someSprites(bool discs, int radius = 50, int segments = 30) {
     std::vector<DrawSprite> sprites;
     srand(7);
     for (int i = 0; i < 600; i++) {
@@ -548,7 +613,7 @@ static std::vector<DrawSprite> someSprites(bool discs) {
         s.grey = uniform(0.0f, 1.0f);
         s.texture = 77;
         if (discs) {
-            s.discX = (int)s.x, s.discY = (int)s.y, s.discRadius = 50, s.discSegments = 30;
+            s.discX = (int)s.x, s.discY = (int)s.y, s.discRadius = radius, s.discSegments = segments;
             s.discColor[0] = 1, s.discColor[1] = 1, s.discColor[2] = 0, s.discColor[3] = 0.6f;
         }
         sprites.push_back(s);
@@ -558,17 +623,23 @@ static std::vector<DrawSprite> someSprites(bool discs) {
 
 TEST_F(DrawSpriteBatchTest, SpriteBatchIsSpritesOneByOne) {
     static const SpriteCase kCases[] = {
-        {"quads under discs", true, false},
-        {"quads alone", false, false},
-        {"depth in use", true, true},
+        {"quads under discs", true, false, 50, 30, false},
+        {"quads alone", false, false, 50, 30, false},
+        {"depth in use", true, true, 50, 30, false},
+        {"discs of 4 segments", true, false, 40, 4, false},
+        {"discs of 7 segments", true, false, 13, 7, false},
+        {"discs of 300 segments", true, false, 90, 300, false},
+        {"discs of 2 segments (no area)", true, false, 50, 2, false},
+        {"back faces culled", true, false, 50, 30, true},
     };
     spriteTexture(77);
     view = 500.0f;
     g_radarView.viewWidth = g_radarView.viewHeight = 500;
     for (const SpriteCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        const std::vector<DrawSprite> sprites = someSprites(c.discs);
+        const std::vector<DrawSprite> sprites = someSprites(c.discs, c.radius, c.segments);
         clear();
+        if (c.culled) glEnable(GL_CULL_FACE), glCullFace(GL_BACK);
         for (const DrawSprite& s : sprites) Draw_sprite(s);
         const std::vector<unsigned char> expected = frame();
         clear();
@@ -581,5 +652,6 @@ TEST_F(DrawSpriteBatchTest, SpriteBatchIsSpritesOneByOne) {
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
         EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
         glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
     }
 }
