@@ -476,12 +476,17 @@ static void drawSquare(const BEcho& blob, float s) {
 }
 
 // s: the echo's own screen size; S: the same, at least the smallest echo.
-static void drawBlob(BEcho* blob) {
+// A blob drawn by another hook than the last one, or by the built-in
+// drawing, first has the sprites of the last hook drawn, so that whatever
+// a hook draws directly keeps its place among the sprites.
+static void drawBlob(BEcho* blob, BEchoDrawHook* lastHook) {
     const double f = 0.001 / g_radarView.scale * g_radarView.radius * g_radarView.zoom;
     const float s = (float)std::sqrt(blob->size * f);
     const float S = std::fmax(s, g_radarView.minEchoSize);
     const BEchoDrawHook hook = blob->kind > 0 ? s_bmode.echoDrawHook : s_bmode.xEchoDrawHook;
     if (hook == Module_drawNoBEcho) return;
+    if (hook != *lastHook) Draw_flushSprites();
+    *lastHook = hook;
     if (hook) {
         hook(blob, blob->x, blob->y);
         return;
@@ -502,17 +507,22 @@ static void drawBlob(BEcho* blob) {
     }
 }
 
+// Draw hooks run inside a sprite batch (Draw_sprite): a scope of sprites
+// costs a few draws rather than two state changes and a draw per echo.
 void BMode_drawEchoes() {
     if (!s_bmode.store) return;
     const int X = Num_toInt(halfWidth()), Y = Num_toInt(halfHeight());
+    BEchoDrawHook lastHook = nullptr;
+    Draw_beginSpriteBatch();
     for (BCell& cell : s_bmode.cells) {
         for (int i = 0; i < cell.count; i++) {
             BEcho* blob = &cell.blobs[i];
             if (!(blob->intensity >= kDrawFloor)) continue;
             if (blob->x < -X || blob->x > X || blob->y < -Y || blob->y > Y) continue;
-            drawBlob(blob);
+            drawBlob(blob, &lastHook);
         }
     }
+    Draw_endSpriteBatch();
 }
 
 // A vertical line at the beam's azimuth across the whole scope.

@@ -272,12 +272,23 @@ void Sample_bPickHook(EchoEntry* e) { DBank_selectEcho(e ? e->id : -1); }
 // A fresh draw in -1..1.
 static float jitter() { return (float)Num_rand() / (float)kNumRandMax * 2.0f - 1.0f; }
 
+// The next, smaller step taken off the weight. Inside the loop the weight
+// stays above 0.01, where a step under 1e-12 is far below half a unit in
+// its last place and takes nothing off: it is dropped to 0, which leaves
+// every weight as it was, rather than divided on down into subnormal
+// numbers, which x86 computes far slower.
+static float nextStep(float d, float divisor) {
+    if (d == 0.0f) return 0.0f;   // no division on the weight's critical path
+    d = d / divisor;
+    return std::fabs(d) < 1e-12f ? 0.0f : d;
+}
+
 void Sample_arEchoHook(float, ArHit* h) {
     if (!h || !h->echo) return;
     float w = h->weight, r = h->echo->range, d = w / 5.0f;
     while (w > 0.01f) {
         w = (w - d) * 0.95f;
-        d = d / 3.0f;
+        d = nextStep(d, 3.0f);
         r = r + 0.1f + jitter() * 0.05f;
         ARMode_addSample(r, 2.0f * w, 1.8f * w);
     }
@@ -288,7 +299,7 @@ void Sample_arEchoWindowHook(float, ArHit* h) {
     float w = h->weight, r = h->echo->range, d = w / 10.0f;
     while (w > 0.01f) {
         w = (jitter() * 0.02f + 0.96f) * (w - d);
-        d = d / 1.5f;
+        d = nextStep(d, 1.5f);
         r = r + 0.08f + jitter() * 0.04f;
         ARMode_addWindowSample(r, 5.0f * w, 1.8f * w);
     }
@@ -304,7 +315,7 @@ void Sample_arXEchoWindowHook(float, ArHit* h) {
     float w = h->weight, r = h->xEcho->range, d = w / 3.0f;
     while (w > 0.01f) {
         w = (jitter() * 0.01f + 0.95f) * (w - d);
-        d = d / 5.0f;
+        d = nextStep(d, 5.0f);
         r = r + jitter() * 0.1f;
         ARMode_addWindowSample(r, 2.5f * w, w);
     }
