@@ -485,6 +485,100 @@ TEST_F(ARModeTest, DefaultModuleXEchoSamples) {
     EXPECT_GT(lit, 0) << "a spike around 150 km in the window 120..180";
 }
 
+// The default module's spikes drop a step once it is too small to change
+// the weight; every sample must stay as dividing the step on and on gives
+// it, down to the weights where it becomes subnormal. The straightforward
+// loops, with the generator from the same seed, file the same cells.
+static float plainJitter() { return (float)Num_rand() / (float)kNumRandMax * 2.0f - 1.0f; }
+
+static void plainEchoSpike(const ArHit& h) {
+    float w = h.weight, r = h.echo->range, d = w / 5.0f;
+    while (w > 0.01f) {
+        w = (w - d) * 0.95f;
+        d = d / 3.0f;
+        r = r + 0.1f + plainJitter() * 0.05f;
+        ARMode_addSample(r, 2.0f * w, 1.8f * w);
+    }
+}
+
+static void plainEchoWindowSpike(const ArHit& h) {
+    float w = h.weight, r = h.echo->range, d = w / 10.0f;
+    while (w > 0.01f) {
+        w = (plainJitter() * 0.02f + 0.96f) * (w - d);
+        d = d / 1.5f;
+        r = r + 0.08f + plainJitter() * 0.04f;
+        ARMode_addWindowSample(r, 5.0f * w, 1.8f * w);
+    }
+}
+
+static void plainXEchoWindowSpike(const ArHit& h) {
+    float w = h.weight, r = h.xEcho->range, d = w / 3.0f;
+    while (w > 0.01f) {
+        w = (plainJitter() * 0.01f + 0.95f) * (w - d);
+        d = d / 5.0f;
+        r = r + plainJitter() * 0.1f;
+        ARMode_addWindowSample(r, 2.5f * w, w);
+    }
+}
+
+static std::vector<ArSample> allCells() {
+    std::vector<ArSample> cells;
+    for (int i = 0; i < ARMode_rangeCellCount(); i++) cells.push_back(*ARMode_rangeCell(i));
+    for (int i = 0; i < ARMode_windowCellCount(); i++) cells.push_back(*ARMode_windowCell(i));
+    return cells;
+}
+
+// Bit for bit, but for the frame of the last sample (each run has its own).
+static bool sameCells(const std::vector<ArSample>& a, const std::vector<ArSample>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        const float x[4] = {a[i].range, a[i].amplitude, a[i].extra, a[i].brightness};
+        const float y[4] = {b[i].range, b[i].amplitude, b[i].extra, b[i].brightness};
+        if (memcmp(x, y, sizeof x) != 0) return false;
+    }
+    return true;
+}
+
+TEST_F(ARModeTest, DefaultModuleSpikesAreThoseOfPlainDivision) {
+    EchoEntry* e = fileEcho(9, 0.0f, 150.0f);
+    EngineFixture_fileXEcho(0.0f, 150.0f);
+    XEchoBin* bin = DBank_xEchoBin(DBank_xEchoBinIndex(0.0f));
+    ASSERT_NE(e, nullptr);
+    ASSERT_GT(bin->count, 0);
+    struct SpikeCase {
+        const char* name;
+        void (*hook)(float, ArHit*);
+        void (*plain)(const ArHit&);
+        bool xEcho;
+    };
+    const SpikeCase kCases[] = {
+        {"echo", Sample_arEchoHook, plainEchoSpike, false},
+        {"echo in the window", Sample_arEchoWindowHook, plainEchoWindowSpike, false},
+        {"x-echo in the window", Sample_arXEchoWindowHook, plainXEchoWindowSpike, true},
+    };
+    for (const SpikeCase& c : kCases) {
+        for (float weight : {1.0f, 0.37f, 0.0101f}) {
+            SCOPED_TRACE(std::string(c.name) + " of weight " + std::to_string(weight));
+            const ArHit hit{c.xEcho ? nullptr : e, c.xEcho ? &bin->entries[0] : nullptr, weight};
+            ARMode_clear();
+            nextFrame();
+            Num_srand(77);
+            c.plain(hit);
+            const std::vector<ArSample> expected = allCells();
+            ARMode_clear();
+            nextFrame();
+            Num_srand(77);
+            ArHit given = hit;
+            c.hook(0.0f, &given);
+            const std::vector<ArSample> got = allCells();
+            EXPECT_TRUE(sameCells(got, expected));
+            int lit = 0;
+            for (const ArSample& a : got) lit += a.amplitude > 0;
+            EXPECT_GT(lit, weight > 0.5f ? 20 : 0) << "the spike reaches the cells";
+        }
+    }
+}
+
 // ---- The picture
 
 class ARModeDrawTest : public GlFixture {
