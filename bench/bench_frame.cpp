@@ -329,11 +329,11 @@ static double threadCpuSeconds() {
 
 // ---- Benchmarks
 
-static void runFrames(benchmark::State& state, bool feed) {
+static void runFrames(benchmark::State& state, bool feed, void (*frame)() = drawFrame) {
     const double cpu0 = threadCpuSeconds();
     for (auto _ : state) {
         Runtime_update();
-        drawFrame();
+        frame();
         stepClock();
         if (feed && feederHasWork()) {
             state.PauseTiming();
@@ -422,6 +422,18 @@ static void beginBareFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+// The layer of the bare frames below: the set-up, it, and the swap.
+static void (*s_bareLayer)();
+
+static void drawBareFrame() {
+    beginBareFrame();
+    glPushMatrix();
+    if (s_bareLayer) s_bareLayer();
+    glPopMatrix();
+    Plat_swapBuffers();
+    glFinish();
+}
+
 static void BM_emptyScopeOverlay(benchmark::State& state) {
     if (!s_bench.ready) {
         state.SkipWithError("no engine");
@@ -430,17 +442,8 @@ static void BM_emptyScopeOverlay(benchmark::State& state) {
     const Overlay& overlay = kOverlays[state.range(0)];
     state.SetLabel(overlay.name);
     emptyScope();
-    const double cpu0 = threadCpuSeconds();
-    for (auto _ : state) {
-        Runtime_update();
-        beginBareFrame();
-        if (overlay.draw) overlay.draw();
-        Plat_swapBuffers();
-        glFinish();
-        stepClock();
-    }
-    state.counters["main_cpu_ms"] =
-        benchmark::Counter((threadCpuSeconds() - cpu0) * 1000.0, benchmark::Counter::kAvgIterations);
+    s_bareLayer = overlay.draw;
+    runFrames(state, false, drawBareFrame);
 }
 BENCHMARK(BM_emptyScopeOverlay)
     ->DenseRange(0, (int)(sizeof kOverlays / sizeof kOverlays[0]) - 1)
@@ -473,24 +476,8 @@ static void BM_fullScopeLayer(benchmark::State& state) {
     const Overlay& layer = kFullLayers[state.range(0)];
     state.SetLabel(layer.name);
     fullScope();
-    const double cpu0 = threadCpuSeconds();
-    for (auto _ : state) {
-        Runtime_update();
-        beginBareFrame();
-        glPushMatrix();
-        if (layer.draw) layer.draw();
-        glPopMatrix();
-        Plat_swapBuffers();
-        glFinish();
-        stepClock();
-        if (feederHasWork()) {
-            state.PauseTiming();
-            feedNextBatch();
-            state.ResumeTiming();
-        }
-    }
-    state.counters["main_cpu_ms"] =
-        benchmark::Counter((threadCpuSeconds() - cpu0) * 1000.0, benchmark::Counter::kAvgIterations);
+    s_bareLayer = layer.draw;
+    runFrames(state, true, drawBareFrame);
 }
 BENCHMARK(BM_fullScopeLayer)
     ->DenseRange(0, (int)(sizeof kFullLayers / sizeof kFullLayers[0]) - 1)

@@ -6,7 +6,7 @@
 // state is in s_draw: one GLU tessellator and the vertex memory it reads,
 // the glyphs read back for text, and the two batch queues.
 //
-// Sections: Colour, Filled shapes, Polygons, Lines and marks, Line strip
+// Sections: Colour, Filled shapes, Polygons, Lines and marks, Outline
 // queue, Discs, Bitmap text, Strings kept whole, Text as quads, Lone
 // quads, Sprites, View, Geometry.
 
@@ -35,8 +35,8 @@ constexpr int kTextQueue = 1024;       // strings a text batch holds before it d
 constexpr int kTextPool = 16384;       // characters of those strings
 constexpr int kStringSlots = 4096;     // strings the string texture keeps (a power of two)
 constexpr int kSpriteQueue = 4096;     // sprites a sprite batch holds before it draws early
-constexpr int kStripQueue = 8192;      // line strips a strip queue holds before it draws early
-constexpr int kStripPoints = 65536;    // their points
+constexpr int kOutlineQueue = 4096;    // outlines a text batch holds before it draws them early
+constexpr int kOutlinePoints = 5;      // points of one outline's line strip
 
 // A glyph read back from glutBitmapCharacter: the box of its set pixels.
 struct Glyph {
@@ -108,15 +108,12 @@ struct DrawState {
     float      areaXyz[3 * 6 * kSpriteQueue];   // the quads' areas as triangles, for the depth pass
     GLint      drawFirst[kSpriteQueue];         // first vertex of each quad or disc of one multi-draw
     GLsizei    drawCount[kSpriteQueue];         // and its vertices
-    int     stripOpen;                    // 1 between Draw_beginStrips and Draw_endStrips
-    int     stripInText;                  // 1 when the queued strips are a text batch's outlines
-    float   stripRgb[3];                  // their colour
-    int     stripCount;                   // queued strips, the last one perhaps still open
-    int     stripPoints;                  // points of all of them
-    GLint   stripFirst[kStripQueue];      // first point of each strip
-    GLsizei stripLength[kStripQueue];     // and its points
-    float   stripXy[2 * kStripPoints];    // x, y of every point
-    float   batchRgb[3];                  // colour of the last Draw_batchColor
+    int     outlineCount;                                // outlines a text batch holds
+    float   outlineRgb[3];                               // their colour
+    GLint   outlineFirst[kOutlineQueue];                 // first point of each one's strip
+    GLsizei outlineLength[kOutlineQueue];                // and its points
+    float   outlineXy[2 * kOutlinePoints * kOutlineQueue];   // x, y of every point
+    float   batchRgb[3];                                 // colour of the last Draw_batchColor
 
     std::vector<float>  discXyz;                // the discs' rim points, one disc after another; only grows
     std::vector<GLuint> discIndex;              // their triangles, three rim points each; only grows
@@ -349,108 +346,42 @@ void Draw_endSmooth(bool on) {
 
 void Draw_noop() {}
 
-// ---- Line strip queue
+// ---- Outline queue
 //
-// Strips given one by one are a draw each; queued, they go out in one
-// multi-draw of the same strips in the same order, which sets the same
-// pixels. The queue serves two callers: a strip batch (Draw_beginStrips,
-// the current colour) and the outlines of a text batch (its colour, drawn
-// before its text as they came before it).
+// The square outlines of a text batch (Draw_batchSquareOutline) are a
+// line strip each; queued, they go out in one multi-draw of the same strips
+// in the same order, which sets the same pixels, before the batch's text
+// of their colour (they came before it).
 
-static void flushText();
-
-static void drawStripArrays() {
+static void drawOutlines() {
+    if (s_draw.outlineCount == 0) return;
+    glLineWidth(1);
+    glPushAttrib(GL_CURRENT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glColor3f(s_draw.outlineRgb[0], s_draw.outlineRgb[1], s_draw.outlineRgb[2]);
     glEnableClientState(GL_VERTEX_ARRAY);
     const GLenum off[] = {GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_NORMAL_ARRAY, GL_EDGE_FLAG_ARRAY};
     for (GLenum a : off) glDisableClientState(a);
-    glVertexPointer(2, GL_FLOAT, 0, s_draw.stripXy);
-    glMultiDrawArrays(GL_LINE_STRIP, s_draw.stripFirst, s_draw.stripLength, s_draw.stripCount);
+    glVertexPointer(2, GL_FLOAT, 0, s_draw.outlineXy);
+    glMultiDrawArrays(GL_LINE_STRIP, s_draw.outlineFirst, s_draw.outlineLength, s_draw.outlineCount);
     glPopClientAttrib();
-}
-
-// The outlines of a text batch leave the line width at 1 and the colour as
-// it was, as Draw_squareOutline does.
-static void drawStrips() {
-    if (s_draw.stripCount == 0) return;
-    if (!s_draw.stripInText) {
-        drawStripArrays();
-        return;
-    }
-    glLineWidth(1);
-    glPushAttrib(GL_CURRENT_BIT);
-    glColor3f(s_draw.stripRgb[0], s_draw.stripRgb[1], s_draw.stripRgb[2]);
-    drawStripArrays();
     glPopAttrib();
+    s_draw.outlineCount = 0;
 }
 
-static void flushStrips() {
-    drawStrips();
-    s_draw.stripCount = 0;
-    s_draw.stripPoints = 0;
-}
-
-// Room for one more point: a full queue draws its whole strips and keeps
-// the one being built; a strip that fills the queue alone is drawn so far
-// and goes on from its last point.
-static void stripRoom() {
-    if (s_draw.stripPoints < kStripPoints) return;
-    const int last = s_draw.stripCount - 1;
-    GLint first = s_draw.stripFirst[last];
-    GLsizei length = s_draw.stripLength[last];
-    if (first == 0) {
-        first = s_draw.stripPoints - 1;
-        length = 1;
-    } else {
-        s_draw.stripCount = last;
+// The outline's five corners, the first closing it, as Draw_squareOutline
+// gives them.
+static void queueOutline(float x, float y, float half) {
+    if (s_draw.outlineCount >= kOutlineQueue) drawOutlines();
+    const int n = s_draw.outlineCount++;
+    const float xs[kOutlinePoints] = {x - half, x + half, x + half, x - half, x - half};
+    const float ys[kOutlinePoints] = {y - half, y - half, y + half, y + half, y - half};
+    for (int k = 0; k < kOutlinePoints; k++) {
+        s_draw.outlineXy[2 * (kOutlinePoints * n + k)] = xs[k];
+        s_draw.outlineXy[2 * (kOutlinePoints * n + k) + 1] = ys[k];
     }
-    drawStrips();
-    memmove(s_draw.stripXy, &s_draw.stripXy[2 * first], sizeof(float) * 2 * (size_t)length);
-    s_draw.stripFirst[0] = 0;
-    s_draw.stripLength[0] = length;
-    s_draw.stripCount = 1;
-    s_draw.stripPoints = length;
-}
-
-static void queueStripBegin() {
-    if (s_draw.stripCount >= kStripQueue) flushStrips();
-    s_draw.stripFirst[s_draw.stripCount] = s_draw.stripPoints;
-    s_draw.stripLength[s_draw.stripCount] = 0;
-    s_draw.stripCount += 1;
-}
-
-static void queueStripPoint(float x, float y) {
-    stripRoom();
-    s_draw.stripXy[2 * s_draw.stripPoints] = x;
-    s_draw.stripXy[2 * s_draw.stripPoints + 1] = y;
-    s_draw.stripPoints += 1;
-    s_draw.stripLength[s_draw.stripCount - 1] += 1;
-}
-
-void Draw_beginStrips() {
-    if (s_draw.stripInText) flushText();
-    flushStrips();
-    s_draw.stripOpen = 1;
-    s_draw.stripInText = 0;
-}
-
-void Draw_endStrips() {
-    flushStrips();
-    s_draw.stripOpen = 0;
-}
-
-void Draw_stripBegin() {
-    if (s_draw.stripOpen) queueStripBegin();
-    else glBegin(GL_LINE_STRIP);
-}
-
-void Draw_stripVertex(float x, float y) {
-    if (s_draw.stripOpen) queueStripPoint(x, y);
-    else glVertex2f(x, y);
-}
-
-void Draw_stripEnd() {
-    if (!s_draw.stripOpen) glEnd();
+    s_draw.outlineFirst[n] = kOutlinePoints * n;
+    s_draw.outlineLength[n] = kOutlinePoints;
 }
 
 // ---- Discs
@@ -945,7 +876,7 @@ static void drawTextAsQuads() {
 // The GL colour and raster position are as before: glBitmap changes
 // neither the colour nor, here, anything a later glRasterPos would not set.
 static void flushText() {
-    if (s_draw.stripInText) flushStrips();
+    drawOutlines();
     if (s_draw.textCount == 0) return;
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT |
                  GL_POLYGON_BIT | GL_TRANSFORM_BIT);
@@ -985,7 +916,7 @@ void Draw_endTextBatch() {
 // Whether the batch holds text or outlines of a colour other than (r, g, b).
 static bool batchHoldsOther(float r, float g, float b) {
     if (s_draw.textCount > 0 && !sameColor(s_draw.text[0].rgb, r, g, b)) return true;
-    return s_draw.stripInText && s_draw.stripCount > 0 && !sameColor(s_draw.stripRgb, r, g, b);
+    return s_draw.outlineCount > 0 && !sameColor(s_draw.outlineRgb, r, g, b);
 }
 
 void Draw_batchColor(float r, float g, float b) {
@@ -994,21 +925,16 @@ void Draw_batchColor(float r, float g, float b) {
     glColor3f(r, g, b);
 }
 
-// Outside a text batch (or in a run of strings, or while a strip batch is
-// open) the outline is drawn at once.
+// Outside a text batch (or in a run of strings) the outline is drawn at once.
 void Draw_batchSquareOutline(float x, float y, float half) {
-    if (!s_draw.textOpen || s_draw.textRun || s_draw.stripOpen) {
+    if (!s_draw.textOpen || s_draw.textRun) {
         Draw_squareOutline(x, y, half);
         return;
     }
     const float* rgb = s_draw.batchRgb;
     if (batchHoldsOther(rgb[0], rgb[1], rgb[2])) flushText();
-    s_draw.stripInText = 1;
-    memcpy(s_draw.stripRgb, rgb, sizeof s_draw.stripRgb);
-    queueStripBegin();
-    const float xs[5] = {x - half, x + half, x + half, x - half, x - half};
-    const float ys[5] = {y - half, y - half, y + half, y + half, y - half};
-    for (int k = 0; k < 5; k++) queueStripPoint(xs[k], ys[k]);
+    memcpy(s_draw.outlineRgb, rgb, sizeof s_draw.outlineRgb);
+    queueOutline(x, y, half);
 }
 
 void Draw_bitmapText(float x, float y, float r, float g, float b, const char* text) {
@@ -1036,7 +962,7 @@ bool Draw_bitmapTextNow(float x, float y, float r, float g, float b, const char*
         Draw_bitmapText(x, y, r, g, b, text);
         return true;
     }
-    if (s_draw.textCount > 0 || (s_draw.stripInText && s_draw.stripCount > 0)) return false;
+    if (s_draw.textCount > 0 || s_draw.outlineCount > 0) return false;
     const int open = s_draw.textOpen;
     s_draw.textOpen = 0;
     Draw_bitmapText(x, y, r, g, b, text);

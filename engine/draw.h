@@ -52,16 +52,6 @@ void Draw_cross(float x, float y, short size);
 void Draw_point(float x, float y);
 // The outline of the square of half side `half` about (x, y), 1 px wide.
 void Draw_squareOutline(float x, float y, float half);
-// Line strips: Draw_stripBegin, its points, Draw_stripEnd, as a
-// glBegin(GL_LINE_STRIP) .. glEnd would draw them. Between
-// Draw_beginStrips and Draw_endStrips they are gathered and drawn together
-// at the end, in order and in the GL colour then current: nothing else may
-// be drawn in between, nor the colour or line state change.
-void Draw_beginStrips();
-void Draw_endStrips();
-void Draw_stripBegin();
-void Draw_stripVertex(float x, float y);
-void Draw_stripEnd();
 // Line smoothing with its blending when on is non-zero; the result goes to
 // Draw_endSmooth, which undoes only what was switched on.
 bool Draw_beginSmooth(int on);
@@ -99,8 +89,7 @@ bool Draw_bitmapTextNow(float x, float y, float r, float g, float b, const char*
 void Draw_batchColor(float r, float g, float b);
 // Draw_squareOutline in the colour of the last Draw_batchColor: inside an
 // open batch it is drawn with the batch, before its text of that colour
-// (as it came before it); at once in a run of strings, outside a batch or
-// while a strip batch is open.
+// (as it came before it); at once in a run of strings or outside a batch.
 void Draw_batchSquareOutline(float x, float y, float half);
 
 // ---- Lone quads

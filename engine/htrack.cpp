@@ -222,27 +222,23 @@ void HTrack_drawTrail(HTrackEntry* track, float duration) {
     if (!track || !track->points) return;
     float dx, dy;
     drawOffset(&dx, &dy);
-    Draw_stripBegin();
+    glBegin(GL_LINE_STRIP);
     for (int i = track->count - 1; i >= 0; i--) {
         const HTrackPoint& p = track->points[i];
         if (!isRecent(p.stamp, duration)) break;
-        Draw_stripVertex((float)p.x + dx, (float)p.y + dy);
+        glVertex2f((float)p.x + dx, (float)p.y + dy);
     }
-    Draw_stripEnd();
+    glEnd();
 }
 
 // Whether a trail is shown is decided by its first (oldest) point: a trail
 // whose first point lies outside the display edge is not drawn at all, even
 // when its newer points are inside. The drawing then takes only the points
-// of the last `duration` seconds. The trails of HTrack_drawTrail go out
-// together, in one draw; a hook of another kind may draw anything between
-// them, so its trails are drawn as it draws them.
+// of the last `duration` seconds.
 void HTrack_draw(HTrackList* list) {
     if (!list->show) return;
     float dx, dy;
     drawOffset(&dx, &dy);
-    const bool together = !list->drawHook || list->drawHook == HTrack_drawTrail;
-    if (together) Draw_beginStrips();
     for (int i = 0; i < list->count; i++) {
         HTrackEntry* track = &list->entries[i];
         if (track->id == 0 || track->count <= 0 || !(track->life >= kLifeFloor)) continue;
@@ -251,7 +247,6 @@ void HTrack_draw(HTrackList* list) {
         if (list->drawHook) list->drawHook(track, list->duration);
         else HTrack_drawTrail(track, list->duration);
     }
-    if (together) Draw_endStrips();
 }
 
 // ---- View changes

@@ -400,9 +400,9 @@ static std::vector<Label> engineLabels() {
 
 TEST_F(DrawBatchTest, BatchedTextIsGlutText) {
     struct TextCase { const char* name; float view; std::vector<Label> labels; bool queuedBoxes; };
-    std::vector<Label> many;   // more box points than the line strip queue holds; no text
+    std::vector<Label> many;   // more boxes than the batch holds at once; no text
     const std::vector<Label> some = engineLabels();
-    for (int i = 0; i < 14000; i++) many.push_back(some[(size_t)i % some.size()]), many.back().text[0] = 0;
+    for (int i = 0; i < 9000; i++) many.push_back(some[(size_t)i % some.size()]), many.back().text[0] = 0;
     const TextCase cases[] = {
         {"any position, any character", kView, someLabels(), false},
         {"the engine's view", 240.0f, engineLabels(), false},
@@ -513,59 +513,6 @@ TEST_F(DrawBatchTest, RadarTextIsGlutText) {
         clear();
         radarTextScene(c, labels, false);
         EXPECT_EQ(differing(frame(), expected), 0);
-    }
-}
-
-// Line strips gathered in a strip batch are the same strips drawn one by
-// one, also when they overflow the queue's strips or points.
-struct StripBatchCase {
-    const char* name;
-    int         strips;
-    int         points;   // of each strip
-};
-
-static const StripBatchCase kStripBatches[] = {
-    {"a few strips", 40, 7},
-    {"more strips than the queue holds", 9000, 3},
-    {"more points than the queue holds", 2000, 40},
-    {"one strip longer than the queue", 1, 70000},
-    {"strips of one point and none", 300, 1},
-    {"empty strips", 300, 0},
-};
-
-static std::vector<float> stripPoints(const StripBatchCase& c) {
-    std::vector<float> xy;
-    srand(5);
-    for (int i = 0; i < c.strips * c.points; i++) {
-        xy.push_back(uniform(-350.0f, 350.0f));
-        xy.push_back(uniform(-350.0f, 350.0f));
-    }
-    return xy;
-}
-
-static void drawStripScene(const StripBatchCase& c, const std::vector<float>& xy, bool batched) {
-    if (batched) Draw_beginStrips();
-    for (int i = 0, k = 0; i < c.strips; i++) {
-        Draw_stripBegin();
-        for (int j = 0; j < c.points; j++, k += 2) Draw_stripVertex(xy[(size_t)k], xy[(size_t)k + 1]);
-        Draw_stripEnd();
-    }
-    if (batched) Draw_endStrips();
-}
-
-TEST_F(DrawBatchTest, StripBatchIsStripsOneByOne) {
-    for (const StripBatchCase& c : kStripBatches) {
-        SCOPED_TRACE(c.name);
-        const std::vector<float> xy = stripPoints(c);
-        clear();
-        glColor3f(0.3f, 0.9f, 0.6f);
-        drawStripScene(c, xy, false);
-        const std::vector<unsigned char> expected = frame();
-        clear();
-        glColor3f(0.3f, 0.9f, 0.6f);
-        drawStripScene(c, xy, true);
-        EXPECT_EQ(differing(frame(), expected), 0);
-        if (c.points >= 2) EXPECT_GT(differing(expected, std::vector<unsigned char>(expected.size(), 0)), 0);
     }
 }
 

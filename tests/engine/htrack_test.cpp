@@ -412,25 +412,3 @@ TEST_F(HTrackDraw, PpiTrailIsDrawnAboutTheCentreInTheCurrentColour) {
     EXPECT_TRUE(lit(1, 1));
     EXPECT_FALSE(lit(1, 41));
 }
-
-// A hook of its own may draw anything between its trails (here a colour of
-// each trail's own): its trails are drawn as it draws them, not gathered.
-static void trailInItsColour(HTrackEntry* track, float duration) {
-    if (track->id == 1) glColor3f(1, 0, 0);
-    else glColor3f(0, 0, 1);
-    HTrack_drawTrail(track, duration);
-}
-
-TEST_F(HTrackDraw, HookOfItsOwnDrawsBetweenTrails) {
-    g_runtime.simTime = 0;
-    HTrack_addHTrack(&list, 1, -21, 1, 1.0f);
-    HTrack_addHTrack(&list, 1, 21, 1, 1.0f);
-    HTrack_addHTrack(&list, 2, -21, 41, 1.0f);
-    HTrack_addHTrack(&list, 2, 21, 41, 1.0f);
-    g_radarView.centreX = 0;
-    g_radarView.centreY = 0;
-    HTrack_setDrawHook(&list, trailInItsColour);
-    HTrack_draw(&list);
-    EXPECT_TRUE(Rgb_near(pixelAtView(1, 1), Rgb{255, 0, 0}, 2)) << pixelAtView(1, 1);
-    EXPECT_TRUE(Rgb_near(pixelAtView(1, 41), Rgb{0, 0, 255}, 2)) << pixelAtView(1, 41);
-}
