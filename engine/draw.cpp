@@ -105,7 +105,6 @@ struct DrawState {
     float      quadXyz[3 * 4 * kSpriteQueue];   // the queued quads' corners, for one vertex array
     float      quadSt[2 * 4 * kSpriteQueue];    // and their texture corners
     float      quadRgb[3 * 4 * kSpriteQueue];   // and their greys
-    float      areaXyz[3 * 6 * kSpriteQueue];   // the quads' areas as triangles, for the depth pass
     GLint      drawFirst[kSpriteQueue];         // first vertex of each quad or disc of one multi-draw
     GLsizei    drawCount[kSpriteQueue];         // and its vertices
     int     outlineCount;                                // outlines a text batch holds
@@ -1003,13 +1002,13 @@ void Draw_endLoneQuads() {
 // through the depth buffer. On any pixel the quads replace what is there
 // and every disc applies the same blend (the discs of a batch share one
 // colour), so the pixel ends as the last quad over it with one blend per
-// later disc over it. The quads first write depths that fall in the order
-// they come; a disc, coming just after its own quad, passes the depth test
-// exactly where no later quad lies. The batch clears the depth buffer
+// later disc over it. The quads write, with their colours, depths that
+// fall in the order they come; a disc, coming just after its own quad,
+// passes the depth test exactly where no later quad lies. The batch clears the depth buffer
 // before and after; nothing else in the engine uses it.
 
-// A depth buffer of 16 bits or more, not in use, the alpha test off and
-// every colour written (so that the passes below stay invisible), and
+// A depth buffer of 16 bits or more, not in use, the alpha test off (every
+// pixel of a quad takes its depth), every colour written, and
 // matrices under which a vertex's z changes neither x, y nor w (the
 // engine's orthographic view). The projection comes back with its z row
 // made the identity's.
@@ -1074,25 +1073,18 @@ static void cornerOf(const DrawSprite& s, int k, float* x, float* y) {
     *y = k < 2 ? s.y - s.half : s.y + s.half;
 }
 
-// Fills the quads' arrays: corners, texture corners and greys, and the
-// areas at the depths of drawInDepthOrder.
+// Fills the quads' arrays: corners at the depths of drawInDepthOrder,
+// texture corners and greys.
 static void fillQuadArrays(int n, float step) {
     static const float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
-    static const int kArea[6] = {0, 1, 2, 0, 2, 3};
-    float *xyz = s_draw.quadXyz, *st = s_draw.quadSt, *rgb = s_draw.quadRgb, *area = s_draw.areaXyz;
+    float *xyz = s_draw.quadXyz, *st = s_draw.quadSt, *rgb = s_draw.quadRgb;
     for (int i = 0; i < n; i++) {
         const DrawSprite& s = s_draw.sprites[i];
         for (int k = 0; k < 4; k++, xyz += 3, st += 2, rgb += 3) {
             cornerOf(s, k, &xyz[0], &xyz[1]);
-            xyz[2] = 0.0f;
+            xyz[2] = 1.0f - (float)(2 * i + 1) * step;
             st[0] = kU[k], st[1] = kV[k];
             rgb[0] = rgb[1] = rgb[2] = s.grey;
-        }
-        const float z = 1.0f - (float)(2 * i + 1) * step;
-        for (int k : kArea) {
-            cornerOf(s, k, &area[0], &area[1]);
-            area[2] = z;
-            area += 3;
         }
     }
 }
@@ -1185,7 +1177,8 @@ static void drawDiscs(int n, float step) {
 // Depths (as z of the view, -1..1) from 1 down: quad i at step 2i + 1, its
 // disc at 2i + 2, of 2n + 2 steps; n <= kSpriteQueue keeps the steps 8 or
 // more apart in a 16-bit buffer. The colours are the one-by-one drawing's:
-// each quad its own draw without depth, the discs with the blend of each.
+// each quad its own draw (its depth written whatever is there), the discs
+// with the blend of each.
 static void drawInDepthOrder(const float projection[16]) {
     const int n = s_draw.spriteCount;
     const float step = 1.0f / (float)(n + 1);
@@ -1201,15 +1194,9 @@ static void drawInDepthOrder(const float projection[16]) {
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
-    // Depth of the last quad over each pixel.
+    // The quads' colours, and the depth of the last quad over each pixel.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    arraysOn(s_draw.areaXyz, nullptr, nullptr);
-    glDrawArrays(GL_TRIANGLES, 0, 6 * n);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
-    // The quads' colours.
     quadsOn(s_draw.sprites[0]);
     drawQuadsAlone(n);
     glDisable(GL_TEXTURE_2D);
