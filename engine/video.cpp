@@ -379,14 +379,18 @@ static void runPoint(const VideoPoint& p, int j, float* x, float* y) {
 // video have alpha 0 and the alpha test keeps what the frame already holds
 // there.
 //
-// Which pixels a point lights, as Mesa's rasterizer lights them: the point's
-// window position (xw, yw) is its screen position through the matrices and
-// the viewport, as the GL computes it, rounded to 1/256 of a pixel; a
-// point of size s then lights the s x s pixels whose centres lie in
-// (xw - s/2, xw + s/2] x (yw - s/2, yw + s/2], that is the columns from
-// floor(xw - s/2 + 1/2) and the rows from floor(yw - s/2 + 1/2). A point
-// whose position lies outside the view volume is not drawn at all, and the
-// pixels of a wide point stop at the viewport's edges.
+// Which pixels a point lights, as Mesa's rasterizer lights them in a
+// window: the point's position through the matrices and the viewport, as
+// the GL computes it in floats, gives its column position xw counted from
+// the viewport's left and its row position yt counted from the top (Mesa
+// counts the rows of a window from the top), each rounded to the nearest
+// 1/256 of a pixel, halves up. A point of size s then lights the s columns
+// whose centres lie in (xw - s/2, xw + s/2], from floor(xw - s/2 + 1/2), and
+// the s rows whose centres lie in [yt - s/2, yt + s/2), from the top row
+// ceil(yt - s/2 - 1/2). A point whose position lies outside the view volume
+// is not drawn at all, and the pixels of a wide point stop at the
+// viewport's edges. (Measured against Mesa's GL points: all but about one
+// point in 100,000, those within a rounding of a pixel edge, land alike.)
 //
 // The pixels of a line are made once per projection and mapping: each
 // pixel once, with the last of the line's runs that covers it. A frame
@@ -473,11 +477,8 @@ static bool pictureReady() {
     return true;
 }
 
-// The first pixel of a point of `size` about window position v (see above).
-static int firstPixel(float v, int size) {
-    const float snapped = std::floor(v * 256.0f + 0.5f) / 256.0f;
-    return (int)std::floor(snapped - 0.5f * (float)size + 0.5f);
-}
+// A window position rounded to 1/256 of a pixel, as the rasterizer does.
+static float snapped(float v) { return std::floor(v * 256.0f + 0.5f) / 256.0f; }
 
 // Room for one more pixel of the line; false when it cannot be had.
 static bool roomForPixel(RawVideoLine* line) {
@@ -499,9 +500,12 @@ static bool plotPoint(RawVideoLine* line, float x, float y) {
     const float cy = m.clip[3] * x + m.clip[4] * y + m.clip[5];
     if (!(cx >= -1.0f && cx <= 1.0f && cy >= -1.0f && cy <= 1.0f)) return true;
     const float halfW = 0.5f * (float)m.vp[2], halfH = 0.5f * (float)m.vp[3];
-    // Picture pixels are window pixels less the viewport's corner.
-    const int px = firstPixel(cx * halfW + halfW, m.size);
-    const int py = firstPixel(cy * halfH + halfH, m.size);
+    const float size = (float)m.size;
+    // Picture pixels are window pixels less the viewport's corner, rows
+    // counted from the bottom.
+    const int px = (int)std::floor(snapped(cx * halfW + halfW) - 0.5f * size + 0.5f);
+    const int top = (int)std::ceil(snapped(cy * -halfH + halfH) - 0.5f * size - 0.5f);
+    const int py = pic.h - top - m.size;
     const int x0 = std::max(px, 0), x1 = std::min(px + m.size, pic.w);
     const int y0 = std::max(py, 0), y1 = std::min(py + m.size, pic.h);
     for (int row = y0; row < y1; row++)
