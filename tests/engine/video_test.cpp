@@ -438,11 +438,11 @@ TEST_F(RawVideoRunTest, SamplesOnOneSpotShowTheLastOne) {
 
 // A line's pixels are kept between frames: a new line of the degree, or
 // single points and runs taking turns along one line, are drawn as they
-// are now, in their order. A line far west keeps the drawn part of the
-// picture wide, so what the east line left must be cleared, not just
-// left out of the quad.
+// are now, in their order. A line further out at 95 degrees keeps the
+// drawn part of the picture wide, so what the east line left must be
+// cleared, not just left out of the quad.
 TEST_F(RawVideoRunTest, KeptPixelsFollowTheLine) {
-    commitLine(deg(270), {{90000.0f, 84.67f}});
+    commitLine(deg(95), {{98000.0f, 84.67f}});   // window pixel (988, 542) and south
     RawVideo_import(0.0f);
     commitLine(deg(90), {{90000.0f, 84.67f}});
     RawVideo_import(0.0f);
@@ -456,7 +456,7 @@ TEST_F(RawVideoRunTest, KeptPixelsFollowTheLine) {
     RawVideo_draw();
     EXPECT_EQ(EngineFixture_countIn(1000, 1000, 940, 490, 960, 520, isVideo), 0) << "the old line is gone";
     EXPECT_GE(EngineFixture_countIn(1000, 1000, 748, 500, 752, 506, isVideo), 3) << "the new one shows";
-    EXPECT_GE(EngineFixture_countIn(1000, 1000, 45, 490, 55, 500, isVideo), 7) << "the west line stays";
+    EXPECT_GE(EngineFixture_countIn(1000, 1000, 980, 538, 995, 556, isVideo), 7) << "the line at 95 stays";
 
     // A run, a single point near the centre, and a brighter run over the first.
     beginFrame(1000, 1000);
@@ -478,7 +478,8 @@ TEST_F(RawVideoRunTest, KeptPixelsFollowTheLine) {
 // ---- The picture against GL's own points
 //
 // The same lines drawn by the test as GL points, every point of every run
-// the projection kept, and by the video's picture: the pixels must match.
+// the projection kept, and by the video's picture, each over a grey ground
+// that must show wherever there is no video: the pixels must match.
 
 struct Frame {
     int w = 0, h = 0;
@@ -550,6 +551,13 @@ protected:
         g_radarView.viewHeight = 240;   // two units a pixel both ways
         g_radarView.radius = 240;
     }
+    // A frame of view -viewW..viewW by -viewH..viewH on a grey ground.
+    void beginGround(int viewW, int viewH) {
+        beginFrame(viewW, viewH);
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+    }
     std::string dir;
 };
 
@@ -600,15 +608,17 @@ TEST_F(RawVideoPictureTest, ThePictureLightsThePixelsOfGlPoints) {
         commitSpread();
         for (int i = 0; i < c.decaySteps; i++) RawVideo_decay();
 
-        beginFrame(c.viewW, c.viewH);
+        std::string where;
+        beginGround(c.viewW, c.viewH);
+        const Frame ground = readFrame(width, height);
         drawWithGlPoints();
         const Frame expected = readFrame(width, height);
-        beginFrame(c.viewW, c.viewH);
+        beginGround(c.viewW, c.viewH);
         RawVideo_draw();
         ASSERT_EQ(RawVideo_drewPicture(), 1);
         const Frame got = readFrame(width, height);
-        ASSERT_GT(litIn(expected), 2000) << "the lines cover a good part of the window";
-        std::string where;
+        ASSERT_GT(differing(expected, ground, &where), 2000) << "the lines cover a good part of the window";
+        where.clear();
         EXPECT_EQ(differing(got, expected, &where), 0) << where;
     }
     g_radarView.zoom = 1.0f;
@@ -664,10 +674,7 @@ TEST_F(RawVideoPictureTest, APointLightsABlockOfItsSizeAndLeavesTheRest) {
         RawVideo_import(0.0f);
         const VideoPoint& p = RawVideo_line(c.degree)->points[0];
         ASSERT_EQ(p.n, 1);
-        beginFrame(300, 240);
-        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(0, 0, 0, 0);
+        beginGround(300, 240);
         RawVideo_draw();
         const Frame f = readFrame(width, height);
         int x0 = width, y0 = height, x1 = -1, y1 = -1, video = 0, other = 0;
@@ -743,6 +750,25 @@ TEST_F(RawVideoPictureTest, AResizedWindowPutsTheSampleAtItsNewPixel) {
     const int wx = (p.x + 200) / 2, wy = (p.y + 160) / 2;   // both even: the pixel up and right
     const uint8_t* q = f.at(wx, wy);
     EXPECT_TRUE(Rgb_near(Rgb{q[0], q[1], q[2]}, kFullVideo, 1)) << "pixel " << wx << "," << wy;
+
+    // Only the GL's mapping changes: the view as before on a viewport of
+    // half the window, four units a pixel.
+    g_radarView.viewWidth = 300;
+    g_radarView.viewHeight = 240;
+    g_radarView.radius = 240;
+    RawVideo_rebuild();
+    ASSERT_EQ(RawVideo_line(90)->points[0].x, 48);
+    ASSERT_EQ(RawVideo_line(90)->points[0].y, 0);
+    beginFrame(300, 240);
+    RawVideo_draw();   // the lines' pixels for the full window
+    beginFrame(300, 240);
+    glViewport(0, 0, 150, 120);
+    RawVideo_draw();
+    glViewport(0, 0, width, height);
+    const Frame g = readFrame(width, height);
+    EXPECT_EQ(litIn(g), 1);
+    q = g.at(87, 60);   // (48 + 300) / 4, 240 / 4
+    EXPECT_TRUE(Rgb_near(Rgb{q[0], q[1], q[2]}, kFullVideo, 1)) << "pixel 87,60";
 }
 
 // A window opened again has a new GL context: the picture's texture is
