@@ -438,7 +438,10 @@ static bool readMapping(VideoMapping* m) {
     const float clip[6] = {c[0], c[4], c[12], c[1], c[5], c[13]};
     memcpy(m->clip, clip, sizeof clip);
     memcpy(m->vp, vp, sizeof m->vp);
-    m->size = std::max(1, Num_toInt(s_video.pointSize));
+    // The GL draws points no larger than its largest, whatever was asked.
+    GLfloat sizes[2] = {1.0f, 1.0f};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, sizes);
+    m->size = Num_clamp(Num_toInt(s_video.pointSize), 1, std::max(1, Num_toInt(sizes[1])));
     return true;
 }
 

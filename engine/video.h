@@ -26,7 +26,8 @@ struct VideoPoint {
     int32_t offView;     // 1: this sample and the rest of its line are not drawn
 };
 
-// What the draw sends for one sample: a point, or the run as one segment.
+// One sample as the draw shows it: a point, or the run from its first
+// point to its last.
 struct VideoRun {
     float   x0, y0;      // the point, or the run's first point
     float   x1, y1;      // the run's last point

@@ -700,6 +700,22 @@ TEST_F(RawVideoPictureTest, APointLightsABlockOfItsSizeAndLeavesTheRest) {
     }
 }
 
+// A point size beyond the GL's largest (a command can ask for any) is
+// drawn at the GL's largest, as GL points are.
+TEST_F(RawVideoPictureTest, AHugePointSizeIsTheGlsLargest) {
+    RawVideo_setPointSize(1e9f);
+    commitLine(deg(90), {{20000.0f, 84.67f}});
+    RawVideo_import(0.0f);
+    beginGround(300, 240);
+    drawWithGlPoints();
+    const Frame expected = readFrame(width, height);
+    beginGround(300, 240);
+    RawVideo_draw();
+    ASSERT_EQ(RawVideo_drewPicture(), 1);
+    std::string where;
+    EXPECT_EQ(differing(readFrame(width, height), expected, &where), 0) << where;
+}
+
 // The B-scope draws a sample as a row of n points two units apart from
 // one step right of its position.
 TEST_F(RawVideoPictureTest, ABScopeSampleIsARowFromItsPixel) {
