@@ -352,7 +352,8 @@ void RawVideo_rebuild() {
 
 // ---- Drawing
 //
-// Both ways draw the same samples: a run of n points from (x + dx, y + dy)
+// The picture, and the GL points and segments for a window beyond the
+// largest texture, draw the same samples: a run of n points from (x + dx, y + dy)
 // by (dx, dy), or one point at (x, y) when n is 1, of the point size, in a
 // colour of base colour x contrast x life x intensity; lines in the order
 // 0..359, later samples over earlier ones. The projection has left out the
