@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <unistd.h>
 
 struct X11WindowState {
@@ -71,8 +72,20 @@ void Plat_tagGlutWindow(const char* wmClass) {
     XFlush(dpy);
 }
 
+// Mesa's software renderer frees the memory of each frame's scene and takes
+// it again for the next. With glibc's defaults the top of the heap goes back
+// to the kernel at every frame and comes back as fresh zeroed pages: half of
+// an idle scope's frame was spent in page faults. The heap keeps what it
+// has instead (a few tens of megabytes at most).
+static void keepFrameMemory() {
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+}
+
 bool Plat_openWindow(int width, int height, const char* title, const char* wmClass) {
     if (s_win.display) return false;
+    keepFrameMemory();
     if (width < 1) width = 1;
     if (height < 1) height = 1;
     Display* dpy = XOpenDisplay(nullptr);
