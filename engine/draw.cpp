@@ -450,6 +450,9 @@ static void popWindowMatrices() {
     glPopMatrix();
 }
 
+void Draw_pushWindowMatrices(const int vp[4]) { pushWindowMatrices(vp); }
+void Draw_popWindowMatrices() { popWindowMatrices(); }
+
 static void plainPixelStore() {
     const GLenum names[] = {GL_PACK_SWAP_BYTES, GL_PACK_LSB_FIRST, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
                             GL_PACK_SKIP_PIXELS, GL_UNPACK_SWAP_BYTES, GL_UNPACK_LSB_FIRST,

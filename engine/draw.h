@@ -127,6 +127,12 @@ void Draw_beginSpriteBatch();
 void Draw_flushSprites();
 void Draw_endSpriteBatch();
 
+// ---- Window coordinates
+// Object coordinates that are window pixels of the viewport vp (x, y, w,
+// h), pushed on both matrix stacks; the pop restores both.
+void Draw_pushWindowMatrices(const int vp[4]);
+void Draw_popWindowMatrices();
+
 // 1 when the circle of radius r about (x, y) is not wholly inside the view.
 int  Draw_isOutOfView(int x, int y, int r);
 

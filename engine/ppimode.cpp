@@ -649,6 +649,7 @@ void PPIMode_drawEchoes() {
     const float cx = g_radarView.centreX, cy = g_radarView.centreY;
     DrawBatch batch{kBatchNone, 0.0f};
     PpiEchoDrawHook lastHook = nullptr;
+    int drawn = 0;
     Draw_beginSpriteBatch();
     for (PpiCell& cell : s_ppi.cells) {
         for (int i = 0; i < cell.count; i++) {
@@ -660,6 +661,7 @@ void PPIMode_drawEchoes() {
             if (HTrack_isHidden(Num_toInt(sx), Num_toInt(sy))) continue;
             if (hook != lastHook) Draw_flushSprites();
             lastHook = hook;
+            drawn++;
             if (hook) {
                 batchEnd(&batch);
                 hook(blob, sx, sy);
@@ -673,7 +675,10 @@ void PPIMode_drawEchoes() {
     // The echoes are the heaviest layer to fill: handed over now, a
     // threaded renderer (Mesa's llvmpipe) fills them while the rings,
     // grids and overlays are still being given, instead of after the swap.
-    glFlush();
+    // With no echo drawn there is nothing to hand over, and a flush would
+    // only make the renderer store and load every tile of the window once
+    // more (an idle scope's frame took a sixth more CPU).
+    if (drawn > 0) glFlush();
 }
 
 void PPIMode_drawOverlays() {

@@ -3,9 +3,12 @@
 //
 // A feeder commits one line at a time into the bank's video area; the
 // engine takes at most one line per frame (RawVideo_import) and files it
-// into the line of its degree. Lines are drawn as runs of GL points: polar
-// arcs in the PPI, horizontal runs in the B-scope. All state is in
-// video.cpp; other modules reach it through the calls below.
+// into the line of its degree. Each sample is a run of points: a polar arc
+// in the PPI, a horizontal run in the B-scope. The points are plotted into
+// one window-sized picture that is drawn as one textured quad; a window
+// larger than the GL's largest texture gets the runs as GL points and
+// segments instead. All state is in video.cpp; other modules reach it
+// through the calls below.
 #pragma once
 #include <cstdint>
 
@@ -23,12 +26,14 @@ struct VideoPoint {
     int32_t offView;     // 1: this sample and the rest of its line are not drawn
 };
 
-// What the draw sends for one sample: a point, or the run as one segment.
+// One sample as the draw shows it: a point, or the run from its first
+// point to its last.
 struct VideoRun {
     float   x0, y0;      // the point, or the run's first point
     float   x1, y1;      // the run's last point
     float   intensity;   // the sample's
     int32_t single;      // 1: one point at (x0, y0)
+    int32_t sample;      // index of the sample in the line's points
 };
 
 // One degree of video.
@@ -49,6 +54,19 @@ struct RawVideoLine {
     uint32_t    glBuffer;     // 0 until the first draw of the line
     int32_t     glStale;      // 1: the runs changed since the buffer was made
     float       glBrightness; // contrast x life the colours were made with
+    // The runs as pixels of the picture, made by the first draw after a
+    // projection or a change of the window's mapping: each pixel once, with
+    // the run drawn last over it. The pixels come in groups of one run:
+    // groupEnds[k] ends group k in plotPixels, groupIntensity[k] is its run's.
+    uint32_t*   plotPixels;   // plotCapacity picture indices, owned by the line
+    int32_t     plotCount;
+    int32_t     plotCapacity;
+    int32_t*    groupEnds;    // runCapacity entries, owned by the line
+    float*      groupIntensity;  // runCapacity entries, owned by the line
+    int32_t     groupCount;
+    int32_t     plotKey;      // the mapping the pixels were made for; 0: none
+    int32_t     box[4];       // picture pixels x0, y0, x1, y1 (ends excluded) the pixels lie in
+    int32_t     singles;      // runs of a single point, what the budget counts
 };
 
 // ---- Set-up and settings
@@ -78,6 +96,10 @@ float RawVideo_step();
 float RawVideo_decayStep();
 float RawVideo_pointSize();
 int   RawVideo_lastDrawn();             // single points counted by the last draw
+int   RawVideo_drewPicture();           // 1: the last draw plotted the picture, 0: GL points
+// The largest picture side the draw plots before it falls back to GL
+// points: the GL's largest texture, or less when set (0: the GL's).
+void  RawVideo_limitPicture(int pixels);
 // The line index of an azimuth in radians: rounded half away from zero to
 // whole degrees, then reduced modulo 360; -1 for an azimuth that is not finite.
 int   RawVideo_lineIndex(float azimuth);

@@ -9,6 +9,7 @@
 #include "dbank.h"
 #include "engine_fixture.h"
 #include "gl_fixture.h"
+#include "plat.h"
 #include "radar.h"
 #include "rcontrol.h"
 #include "runtime.h"
@@ -16,8 +17,13 @@
 #include "test_env.h"
 #include "wiper.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 static const float kPiF = 3.1415927f;
@@ -430,13 +436,18 @@ TEST_F(RawVideoRunTest, SamplesOnOneSpotShowTheLastOne) {
                                     [&](const Rgb& c) { return Rgb_near(c, half, 3); }), 7);
 }
 
-// A line's vertices are kept between frames: a new line of the degree, or
+// A line's pixels are kept between frames: a new line of the degree, or
 // single points and runs taking turns along one line, are drawn as they
-// are now, in their order.
-TEST_F(RawVideoRunTest, KeptVerticesFollowTheLine) {
+// are now, in their order. A line further out at 95 degrees keeps the
+// drawn part of the picture wide, so what the east line left must be
+// cleared, not just left out of the quad.
+TEST_F(RawVideoRunTest, KeptPixelsFollowTheLine) {
+    commitLine(deg(95), {{98000.0f, 84.67f}});   // window pixel (988, 542) and south
+    RawVideo_import(0.0f);
     commitLine(deg(90), {{90000.0f, 84.67f}});
     RawVideo_import(0.0f);
     RawVideo_draw();
+    ASSERT_EQ(RawVideo_drewPicture(), 1);
     ASSERT_GE(EngineFixture_countIn(1000, 1000, 948, 500, 952, 510, isVideo), 7);
 
     beginFrame(1000, 1000);
@@ -445,6 +456,7 @@ TEST_F(RawVideoRunTest, KeptVerticesFollowTheLine) {
     RawVideo_draw();
     EXPECT_EQ(EngineFixture_countIn(1000, 1000, 940, 490, 960, 520, isVideo), 0) << "the old line is gone";
     EXPECT_GE(EngineFixture_countIn(1000, 1000, 748, 500, 752, 506, isVideo), 3) << "the new one shows";
+    EXPECT_GE(EngineFixture_countIn(1000, 1000, 980, 538, 995, 556, isVideo), 7) << "the line at 95 stays";
 
     // A run, a single point near the centre, and a brighter run over the first.
     beginFrame(1000, 1000);
@@ -456,6 +468,338 @@ TEST_F(RawVideoRunTest, KeptVerticesFollowTheLine) {
     EXPECT_GE(EngineFixture_countIn(1000, 1000, 948, 500, 952, 510, isVideo), 7) << "the last run on top";
     EXPECT_GE(EngineFixture_countIn(1000, 1000, 503, 498, 507, 502, isVideo), 1) << "the single point";
     EXPECT_EQ(RawVideo_lastDrawn(), 1);
+
+    beginFrame(1000, 1000);
+    RawVideo_clear();
+    RawVideo_draw();
+    EXPECT_EQ(EngineFixture_countIn(1000, 1000, 0, 0, 999, 999, isVideo), 0) << "cleared lines leave nothing";
+}
+
+// ---- The picture against GL's own points
+//
+// The same lines drawn by the test as GL points, every point of every run
+// the projection kept, and by the video's picture, each over a grey ground
+// that must show wherever there is no video: the pixels must match.
+
+struct Frame {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;   // rows from the bottom
+    const uint8_t* at(int x, int y) const { return &rgba[4 * ((size_t)y * w + x)]; }
+};
+
+static Frame readFrame(int w, int h) {
+    Frame f;
+    f.w = w;
+    f.h = h;
+    f.rgba.resize((size_t)w * h * 4);
+    glFinish();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, f.rgba.data());
+    return f;
+}
+
+static uint8_t toByte(float v) { return v <= 0.0f ? 0 : v >= 1.0f ? 255 : (uint8_t)(v * 255.0f + 0.5f); }
+
+static void drawWithGlPoints() {
+    glPointSize((float)(int)RawVideo_pointSize());
+    glBegin(GL_POINTS);
+    for (int d = 0; d < kVideoLines; d++) {
+        const RawVideoLine* line = RawVideo_line(d);
+        const float b = g_runtime.contrast * line->life;
+        if (line->hidden || b == 0.0f) continue;
+        for (int r = 0; r < line->runCount; r++) {
+            const VideoPoint& p = line->points[line->runs[r].sample];
+            const float f = b * p.intensity;
+            glColor3ub(toByte(g_runtime.baseColor[0] * f), toByte(g_runtime.baseColor[1] * f),
+                       toByte(g_runtime.baseColor[2] * f));
+            if (p.n == 1) glVertex2f((float)p.x, (float)p.y);
+            else
+                for (int j = 1; j <= p.n; j++) glVertex2f((float)p.x + (float)j * p.dx, (float)p.y + (float)j * p.dy);
+        }
+    }
+    glEnd();
+}
+
+// Pixels that differ, with the first few for the message.
+static int differing(const Frame& a, const Frame& b, std::string* where) {
+    int n = 0;
+    for (int y = 0; y < a.h; y++)
+        for (int x = 0; x < a.w; x++)
+            if (memcmp(a.at(x, y), b.at(x, y), 3) != 0 && n++ < 5) {
+                char text[96];
+                snprintf(text, sizeof text, " (%d,%d) %d,%d,%d vs %d,%d,%d", x, y, a.at(x, y)[0], a.at(x, y)[1],
+                         a.at(x, y)[2], b.at(x, y)[0], b.at(x, y)[1], b.at(x, y)[2]);
+                *where += text;
+            }
+    return n;
+}
+
+static int litIn(const Frame& f) {
+    int n = 0;
+    for (size_t i = 0; i < f.rgba.size(); i += 4) n += (f.rgba[i] | f.rgba[i + 1] | f.rgba[i + 2]) != 0;
+    return n;
+}
+
+class RawVideoPictureTest : public GlFixture {
+protected:
+    RawVideoPictureTest() { width = 300; height = 240; }
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (IsSkipped()) return;
+        dir = startVideo(300, 100.0f);
+        g_radarView.viewHeight = 240;   // two units a pixel both ways
+        g_radarView.radius = 240;
+    }
+    // A frame of view -viewW..viewW by -viewH..viewH on a grey ground.
+    void beginGround(int viewW, int viewH) {
+        beginFrame(viewW, viewH);
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+    }
+    std::string dir;
+};
+
+struct PictureCase {
+    const char* name;
+    int   mode;       // 2 PPI, 4 B-scope
+    int   size;       // point size
+    float zoom;
+    int   viewW, viewH;   // the projection's half sizes
+    float contrast;
+    int   decaySteps;
+};
+static const PictureCase kPicture[] = {
+    {"PPI, points of 1",                   2, 1, 1.0f, 300, 240, 1.0f,  0},
+    {"PPI, points of 2",                   2, 2, 1.0f, 300, 240, 1.0f,  0},
+    {"PPI, points of 3",                   2, 3, 1.0f, 300, 240, 1.0f,  0},
+    {"PPI zoomed past the window's edges", 2, 3, 2.5f, 300, 240, 1.0f,  0},
+    {"PPI at one unit a pixel",            2, 1, 1.0f, 150, 120, 1.0f,  0},
+    {"PPI dimmed and faded",               2, 1, 1.0f, 300, 240, 0.6f, 40},
+    {"B-scope, points of 1",               4, 1, 1.0f, 300, 240, 1.0f,  0},
+    {"B-scope, points of 3",               4, 3, 1.0f, 300, 240, 1.0f,  0},
+};
+
+// Lines at a spread of degrees, dense near the radar and sparse far out,
+// with amplitudes that change along them.
+static void commitSpread() {
+    for (int d = 0; d < kVideoLines; d += 7) {
+        std::vector<VideoSample> line;
+        for (int i = 0; i < 400; i++) {
+            const float km = 0.3f * (float)i + 0.002f * (float)(i * i) + 0.05f * (float)(d % 5);
+            line.push_back({1000.0f * km, (float)((i * 7 + d * 13) % 110)});
+        }
+        commitLine(deg(d), line);
+        RawVideo_import(0.0f);
+    }
+}
+
+TEST_F(RawVideoPictureTest, ThePictureLightsThePixelsOfGlPoints) {
+    for (const PictureCase& c : kPicture) {
+        SCOPED_TRACE(c.name);
+        g_runtime.radarMode = c.mode;
+        g_runtime.contrast = c.contrast;
+        g_radarView.zoom = c.zoom;
+        g_radarView.viewWidth = c.viewW;
+        g_radarView.viewHeight = c.viewH;
+        RawVideo_setPointSize((float)c.size);
+        RawVideo_clear();
+        commitSpread();
+        for (int i = 0; i < c.decaySteps; i++) RawVideo_decay();
+
+        std::string where;
+        beginGround(c.viewW, c.viewH);
+        const Frame ground = readFrame(width, height);
+        drawWithGlPoints();
+        const Frame expected = readFrame(width, height);
+        beginGround(c.viewW, c.viewH);
+        RawVideo_draw();
+        ASSERT_EQ(RawVideo_drewPicture(), 1);
+        const Frame got = readFrame(width, height);
+        ASSERT_GT(differing(expected, ground, &where), 2000) << "the lines cover a good part of the window";
+        where.clear();
+        EXPECT_EQ(differing(got, expected, &where), 0) << where;
+    }
+    g_radarView.zoom = 1.0f;
+}
+
+// Beyond the largest picture the runs go to GL as points and segments:
+// the video still shows where it did. (A segment of width 1 lights about
+// one pixel less than the row of points it stands for.)
+TEST_F(RawVideoPictureTest, AWindowBeyondTheLargestPictureIsDrawnByGl) {
+    commitSpread();
+    beginFrame(300, 240);
+    RawVideo_draw();
+    const Frame picture = readFrame(width, height);
+    RawVideo_limitPicture(299);
+    beginFrame(300, 240);
+    RawVideo_draw();
+    RawVideo_limitPicture(0);
+    EXPECT_EQ(RawVideo_drewPicture(), 0);
+    const Frame gl = readFrame(width, height);
+    std::string where;
+    int both = 0, glOnly = 0, pictureOnly = 0;
+    for (size_t i = 0; i < gl.rgba.size(); i += 4) {
+        const bool a = (gl.rgba[i] | gl.rgba[i + 1] | gl.rgba[i + 2]) != 0;
+        const bool b = (picture.rgba[i] | picture.rgba[i + 1] | picture.rgba[i + 2]) != 0;
+        both += a && b, glOnly += a && !b, pictureOnly += b && !a;
+    }
+    EXPECT_LT(glOnly, (both + glOnly) / 50) << "hardly anything where the picture has no video";
+    EXPECT_GT(both, (both + pictureOnly) / 2) << "most of what the picture shows";
+
+    beginFrame(300, 240);
+    RawVideo_draw();
+    EXPECT_EQ(RawVideo_drewPicture(), 1) << "back to the picture";
+    EXPECT_EQ(differing(readFrame(width, height), picture, &where), 0) << where;
+}
+
+// One sample at (x, y): its only lit pixels are the size x size block about
+// the window pixel of (x, y), in the video colour; every other pixel keeps
+// what the frame held before the video (here a grey ground).
+struct BlockCase { const char* name; int size; float km; int degree; };
+static const BlockCase kBlock[] = {
+    {"a point of 1",                1, 5.0f,  90},
+    {"a point of 2",                2, 5.0f,  90},
+    {"a point of 3",                3, 5.0f,  90},
+    {"a point of 3 north-west",     3, 9.0f, 315},
+};
+
+TEST_F(RawVideoPictureTest, APointLightsABlockOfItsSizeAndLeavesTheRest) {
+    for (const BlockCase& c : kBlock) {
+        SCOPED_TRACE(c.name);
+        RawVideo_setPointSize((float)c.size);
+        RawVideo_clear();
+        commitLine(deg(c.degree), {{1000.0f * c.km, 84.67f}});
+        RawVideo_import(0.0f);
+        const VideoPoint& p = RawVideo_line(c.degree)->points[0];
+        ASSERT_EQ(p.n, 1);
+        beginGround(300, 240);
+        RawVideo_draw();
+        const Frame f = readFrame(width, height);
+        int x0 = width, y0 = height, x1 = -1, y1 = -1, video = 0, other = 0;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) {
+                const uint8_t* q = f.at(x, y);
+                const Rgb rgb{q[0], q[1], q[2]};
+                if (Rgb_near(rgb, kFullVideo, 1)) {
+                    video++;
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                } else if (!Rgb_near(rgb, Rgb{128, 128, 128}, 1)) {
+                    other++;
+                }
+            }
+        EXPECT_EQ(video, c.size * c.size);
+        EXPECT_EQ(x1 - x0 + 1, c.size);
+        EXPECT_EQ(y1 - y0 + 1, c.size);
+        EXPECT_EQ(other, 0) << "the ground shows wherever there is no video";
+        // The point's window position, two units a pixel from the centre.
+        const float wx = (p.x + 300) / 2.0f, wy = (p.y + 240) / 2.0f;
+        EXPECT_LE(std::fabs((x0 + x1 + 1) / 2.0f - wx), 0.5f) << "about the point's column " << wx;
+        EXPECT_LE(std::fabs((y0 + y1 + 1) / 2.0f - wy), 0.5f) << "about the point's row " << wy;
+    }
+}
+
+// A point size beyond the GL's largest (a command can ask for any) is
+// drawn at the GL's largest, as GL points are.
+TEST_F(RawVideoPictureTest, AHugePointSizeIsTheGlsLargest) {
+    RawVideo_setPointSize(1e9f);
+    commitLine(deg(90), {{20000.0f, 84.67f}});
+    RawVideo_import(0.0f);
+    beginGround(300, 240);
+    drawWithGlPoints();
+    const Frame expected = readFrame(width, height);
+    beginGround(300, 240);
+    RawVideo_draw();
+    ASSERT_EQ(RawVideo_drewPicture(), 1);
+    std::string where;
+    EXPECT_EQ(differing(readFrame(width, height), expected, &where), 0) << where;
+}
+
+// The B-scope draws a sample as a row of n points two units apart from
+// one step right of its position.
+TEST_F(RawVideoPictureTest, ABScopeSampleIsARowFromItsPixel) {
+    g_runtime.radarMode = 4;
+    Wiper_configure(deg(-60), deg(60), 1);   // 2.5 units a degree: runs of 3
+    commitLine(deg(30), {{60000.0f, 84.67f}});
+    RawVideo_import(0.0f);
+    const VideoPoint& p = RawVideo_line(30)->points[0];
+    ASSERT_EQ(p.n, 3);
+    beginFrame(300, 240);
+    RawVideo_draw();
+    const Frame f = readFrame(width, height);
+    const int row = (int)std::floor((p.y + 240) / 2.0f), first = (int)std::floor((p.x + 2 + 300) / 2.0f);
+    int lit = 0, inRow = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            const uint8_t* q = f.at(x, y);
+            if (!Rgb_near(Rgb{q[0], q[1], q[2]}, kFullVideo, 1)) continue;
+            lit++;
+            inRow += y == row && x >= first && x < first + 3;
+        }
+    EXPECT_EQ(lit, 3);
+    EXPECT_EQ(inRow, 3) << "row " << row << " from column " << first;
+}
+
+// A new window size: the picture takes the new viewport, the sample lands
+// at its projected pixel there, and nothing of the old size remains.
+TEST_F(RawVideoPictureTest, AResizedWindowPutsTheSampleAtItsNewPixel) {
+    commitLine(deg(90), {{20000.0f, 84.67f}});
+    RawVideo_import(0.0f);
+    beginFrame(300, 240);
+    RawVideo_draw();
+    ASSERT_EQ(litIn(readFrame(width, height)), 1);
+
+    // The window's lower-left 200 x 160 pixels, as the engine sets its view
+    // for a window of that size.
+    glViewport(0, 0, 200, 160);
+    g_radarView.viewWidth = 200;
+    g_radarView.viewHeight = 160;
+    g_radarView.radius = 160;
+    RawVideo_rebuild();
+    const VideoPoint& p = RawVideo_line(90)->points[0];
+    beginFrame(200, 160);
+    RawVideo_draw();
+    glViewport(0, 0, width, height);
+    const Frame f = readFrame(width, height);
+    EXPECT_EQ(litIn(f), 1);
+    const int wx = (p.x + 200) / 2, wy = (p.y + 160) / 2;   // both even: the pixel up and right
+    const uint8_t* q = f.at(wx, wy);
+    EXPECT_TRUE(Rgb_near(Rgb{q[0], q[1], q[2]}, kFullVideo, 1)) << "pixel " << wx << "," << wy;
+
+    // Only the GL's mapping changes: the view as before on a viewport of
+    // half the window, four units a pixel.
+    g_radarView.viewWidth = 300;
+    g_radarView.viewHeight = 240;
+    g_radarView.radius = 240;
+    RawVideo_rebuild();
+    ASSERT_EQ(RawVideo_line(90)->points[0].x, 48);
+    ASSERT_EQ(RawVideo_line(90)->points[0].y, 0);
+    beginFrame(300, 240);
+    RawVideo_draw();   // the lines' pixels for the full window
+    beginFrame(300, 240);
+    glViewport(0, 0, 150, 120);
+    RawVideo_draw();
+    glViewport(0, 0, width, height);
+    const Frame g = readFrame(width, height);
+    EXPECT_EQ(litIn(g), 1);
+    q = g.at(87, 60);   // (48 + 300) / 4, 240 / 4
+    EXPECT_TRUE(Rgb_near(Rgb{q[0], q[1], q[2]}, kFullVideo, 1)) << "pixel 87,60";
+}
+
+// A window opened again has a new GL context: the picture's texture is
+// made again in it.
+TEST_F(RawVideoPictureTest, ANewContextGetsTheTextureAgain) {
+    commitLine(deg(90), {{20000.0f, 84.67f}});
+    RawVideo_import(0.0f);
+    beginFrame(300, 240);
+    RawVideo_draw();
+    ASSERT_EQ(litIn(readFrame(width, height)), 1);
+    Plat_closeWindow();
+    ASSERT_TRUE(GlFixture_openWindow(width, height));
+    beginFrame(300, 240);
+    RawVideo_draw();
+    EXPECT_EQ(litIn(readFrame(width, height)), 1);
 }
 
 // The whole engine: a line committed to its bank shows in the next frame.
