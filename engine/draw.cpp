@@ -116,6 +116,8 @@ struct DrawState {
 
     std::vector<float>  discXyz;                // the discs' rim points, one disc after another; only grows
     std::vector<GLuint> discIndex;              // their triangles, three rim points each; only grows
+    std::vector<int>    discCut;                // rim point indices of the cut of one disc
+    int                 discCutSegments;        // segments that cut is for, 0: none yet
 };
 
 static DrawState s_draw;
@@ -1132,9 +1134,8 @@ static void arcTriangles(int a, int b, std::vector<int>* corners) {
 // Rim point indices 0..n (n is the closing point, the same as 0), three per
 // triangle, counter-clockwise as the fan's.
 static const std::vector<int>& discTriangles(int n) {
-    static std::vector<int> corners;
-    static int made = 0;
-    if (made == n) return corners;
+    std::vector<int>& corners = s_draw.discCut;
+    if (s_draw.discCutSegments == n) return corners;
     corners.clear();
     if (n >= 3) {
         const int p = n / 3, q = 2 * n / 3;
@@ -1143,7 +1144,7 @@ static const std::vector<int>& discTriangles(int n) {
         arcTriangles(p, q, &corners);
         arcTriangles(q, n, &corners);
     }
-    made = n;
+    s_draw.discCutSegments = n;
     return corners;
 }
 
