@@ -404,6 +404,40 @@ struct Overlay {
     void (*draw)();   // null: nothing, the floor of the window
 };
 
+// Not an overlay of the scope but the yardstick of any scheme that would
+// keep an overlay as a picture and only put it on each frame: the cheapest
+// put-on this GL has, one window-sized texture of a ring-like picture
+// (2% of its texels lit, the rest transparent) on one quad, texel for
+// pixel, nearest sampling and the alpha test. Its cost is nearly all fill
+// on the rasteriser threads, whatever the picture holds.
+static void drawWindowPicture() {
+    static GLuint texture = 0;
+    if (texture == 0) {
+        std::vector<uint32_t> texels((size_t)kWindow * kWindow, 0);
+        for (size_t i = 0; i < texels.size(); i += 50) texels[i] = 0xFF00C000u;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWindow, kWindow, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    }
+    const float w = (float)g_radarView.viewWidth, h = (float)g_radarView.viewHeight;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glColor3f(1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0); glVertex2f(-w, -h);
+    glTexCoord2f(1, 0); glVertex2f(w, -h);
+    glTexCoord2f(1, 1); glVertex2f(w, h);
+    glTexCoord2f(0, 1); glVertex2f(-w, h);
+    glEnd();
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 static const Overlay kOverlays[] = {
     {"floor", nullptr},
     {"sweep", Wiper_draw},
@@ -412,6 +446,7 @@ static const Overlay kOverlays[] = {
     {"bearing_ring", CRing_draw},
     {"info_line", drawInfoLineAlone},
     {"zones", Sample_drawZones},
+    {"window_picture", drawWindowPicture},
 };
 
 static void beginBareFrame() {
